@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/ipv4.h"
+#include "platform/runtime/udp_socket.h"
+
+namespace corvane {
+
+using Millis = std::chrono::milliseconds;
+
+// A one-shot or periodic schedule entry, owned by a TTimer. Made by Runtime::CreateTimerSource.
+class TimerSource {
+ public:
+  virtual ~TimerSource() = default;
+  // (Re)starts the period from now; fires every `interval` until Stop.
+  virtual void Start(Millis interval) = 0;
+  virtual void Stop() = 0;
+};
+
+// The event loop and the operating system as the session sees them: the one place where
+// time, sockets and name resolution come from. Everything runs on the loop's thread.
+// Every callback the loop invokes (timers, socket handlers, posted work, the idle step)
+// runs inside a handler that swallows exceptions, so a failed step never ends the session.
+class Runtime {
+ public:
+  virtual ~Runtime() = default;
+
+  // Monotonic time since an arbitrary start.
+  virtual Millis now() const = 0;
+  // Runs `work` on the loop after the events already pending.
+  virtual void post(std::function<void()> work) = 0;
+  // Runs the events that are pending now, from inside a handler. Re-entrant: a handler
+  // that runs here may call it again.
+  virtual void processEvents() = 0;
+  // Runs `step` each time the loop has drained its queue (once per idle period, never in
+  // a busy loop). Replaces the previous idle step; an empty function removes it.
+  virtual void setIdleStep(std::function<void()> step) = 0;
+
+  virtual std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> fire) = 0;
+  virtual std::unique_ptr<UdpSocket> CreateUdpSocket() = 0;
+
+  // This host's name, and the first IPv4 address a name resolves to.
+  virtual std::string LocalHostName() const = 0;
+  virtual std::optional<Ipv4> ResolveIpv4(std::string_view host) = 0;
+};
+
+}  // namespace corvane

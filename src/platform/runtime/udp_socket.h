@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "platform/runtime/ipv4.h"
+
+namespace corvane {
+
+// A bound UDP/IPv4 socket whose datagrams are handed to the main thread's loop.
+class UdpSocket {
+ public:
+  // Called on the loop thread once per received datagram. The span is valid only during
+  // the call. An exception thrown by the handler is swallowed by the loop.
+  using ReceiveHandler =
+      std::function<void(std::span<const std::uint8_t> data, const Endpoint& from)>;
+
+  virtual ~UdpSocket() = default;
+
+  // Binds to a local address ("" = every address) and port (0 = the system chooses).
+  // False when the address is not local or the port is taken.
+  virtual bool Bind(std::string_view address, std::uint16_t port) = 0;
+  // The bound local port, 0 while unbound.
+  virtual std::uint16_t LocalPort() const = 0;
+  // Sends one datagram to a host name or dotted address, resolving the name for this
+  // send. False when the name does not resolve, the socket is not bound or the send fails.
+  virtual bool SendTo(std::span<const std::uint8_t> data, std::string_view host,
+                      std::uint16_t port) = 0;
+  virtual bool SendTo(std::span<const std::uint8_t> data, const Endpoint& to) = 0;
+  virtual void SetReceiveHandler(ReceiveHandler handler) = 0;
+  // Unbinds; no handler call follows. Bind may be called again.
+  virtual void Close() = 0;
+};
+
+}  // namespace corvane
