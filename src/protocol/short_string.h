@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,11 @@
 #include <string_view>
 
 namespace corvane {
+
+// What a ShortString can be filled from and compared with: literals, std::string,
+// std::string_view.
+template <class Text>
+concept TextLike = std::convertible_to<const Text&, std::string_view>;
 
 // A text of at most N 8-bit characters, as records and datagrams carry it. Longer text is
 // cut to its first N characters wherever it is copied in. On the wire it takes N + 1 bytes:
@@ -22,9 +28,15 @@ class ShortString {
   static constexpr std::size_t kCapacity = N;
   static constexpr std::size_t kWireSize = N + 1;
 
+  // Anything that reads as a string_view (literals, std::string) converts implicitly, so
+  // records can be filled as `d.UserName = "alice"` or `{.UserName = name}`.
+  template <TextLike Text>
+  ShortString(const Text& text) {  // NOLINT: implicit by design
+    assign(text);
+  }
   ShortString() = default;
-  ShortString(std::string_view text) { assign(text); }  // NOLINT: implicit by design
-  ShortString& operator=(std::string_view text) {
+  template <TextLike Text>
+  ShortString& operator=(const Text& text) {
     assign(text);
     return *this;
   }
@@ -42,7 +54,10 @@ class ShortString {
   friend bool operator==(const ShortString& a, const ShortString& b) {
     return a.view() == b.view();
   }
-  friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
+  template <TextLike Text>
+  friend bool operator==(const ShortString& a, const Text& b) {
+    return a.view() == std::string_view(b);
+  }
 
   // Writes the wire form: the length byte, the characters, zeros up to the field's end.
   void WriteTo(std::span<std::uint8_t, kWireSize> field) const {
