@@ -1,11 +1,14 @@
-// Feeds arbitrary bytes to every reader of the wire records: both client sockets, the
-// server's two ports, the voice payload under a keyed cipher and the key check phrase.
-// Besides memory errors it checks that whatever a reader accepts encodes and reads back
+// Checks behind the fuzz targets: arbitrary bytes go to a reader of the wire records.
+// Besides memory errors they check that whatever a reader accepts encodes and reads back
 // unchanged, and that accepted voice never exceeds the record's room.
+#include "record_checks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -66,31 +69,44 @@ void CheckProfile(const TProfileDatagram& p) {
 }
 
 }  // namespace
-}  // namespace corvane
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace corvane;
-  const std::span<const std::uint8_t> bytes(data, size);
+namespace fuzz {
 
+void FuzzControlReaders(std::span<const std::uint8_t> bytes) {
   if (const auto d = ReadControlSocket(bytes)) CheckControl(*d);
   if (const auto d = ReadServerControlPort(bytes)) CheckControl(*d);
   static_cast<void>(IsProbeRequest(bytes));
-  if (const auto read = ReadPeerSocket(bytes)) {
-    if (const auto* d = std::get_if<TPeerDatagram>(&*read)) {
-      CheckPeer(*d);
-    } else {
-      CheckProfile(std::get<TProfileDatagram>(*read));
-    }
-  }
+}
 
+void FuzzPeerReaders(std::span<const std::uint8_t> bytes) {
+  if (const auto read = ReadPeerSocket(bytes)) {
+    if (const auto* d = std::get_if<TPeerDatagram>(&*read)) CheckPeer(*d);
+  }
   // The voice reader also guards itself when handed a record the socket would have voided.
-  if (size >= kDatagramSize) {
+  if (bytes.size() >= kDatagramSize) {
     TPeerDatagram raw = DecodePeerDatagram(bytes.first<kDatagramSize>());
     raw.Type = TDatagramType::dgVoice;
     CheckVoice(raw);
   }
-  // Any short text as a received check phrase.
-  const std::string_view text(reinterpret_cast<const char*>(data), size < 16 ? size : 16);
-  static_cast<void>(VerifyCheckPhrase(text, ChannelCipher()));
-  return 0;
 }
+
+void FuzzProfileReader(std::span<const std::uint8_t> bytes) {
+  if (const auto read = ReadPeerSocket(bytes)) {
+    if (const auto* p = std::get_if<TProfileDatagram>(&*read)) CheckProfile(*p);
+  }
+}
+
+void FuzzDecipherText(std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  try {
+    const std::string plain = ChannelCipher().DecipherText(text);
+    Require(plain.size() <= text.size());
+  } catch (const std::exception&) {
+    // Rejected text is a defined outcome.
+  }
+  // A received check phrase is at most 15 characters of any bytes.
+  static_cast<void>(VerifyCheckPhrase(text.substr(0, 15), ChannelCipher()));
+}
+
+}  // namespace fuzz
+}  // namespace corvane

@@ -1,0 +1,9 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "record_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  corvane::fuzz::FuzzControlReaders({data, size});
+  return 0;
+}
