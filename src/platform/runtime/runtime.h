@@ -15,10 +15,12 @@ namespace corvane {
 using Millis = std::chrono::milliseconds;
 
 // A one-shot or periodic schedule entry, owned by a TTimer. Made by Runtime::CreateTimerSource.
+// The fire callback may stop, restart or destroy the source.
 class TimerSource {
  public:
   virtual ~TimerSource() = default;
-  // (Re)starts the period from now; fires every `interval` until Stop.
+  // (Re)starts the period from now; fires every `interval` until Stop. An interval of zero
+  // or less stops the source instead.
   virtual void Start(Millis interval) = 0;
   virtual void Stop() = 0;
 };

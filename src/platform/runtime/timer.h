@@ -10,7 +10,9 @@ namespace corvane {
 // A periodic timer on the runtime's loop, in the shape the session is written in:
 // Interval, Enabled and OnTimer. Enabling a timer that already runs keeps its period;
 // disabling and enabling again starts a fresh period. Changing the interval of a running
-// timer starts a fresh period with the new interval.
+// timer starts a fresh period with the new interval. A timer with an interval of zero does
+// not fire, whatever Enabled says. OnTimer may disable, re-enable, reconfigure or destroy its
+// own timer; an exception it throws is swallowed and the timer keeps running.
 class TTimer {
  public:
   TTimer(Runtime& runtime, Millis interval, bool enabled);
@@ -27,6 +29,7 @@ class TTimer {
 
  private:
   void Fire();
+  void Restart();
 
   std::unique_ptr<TimerSource> source_;
   Millis interval_;

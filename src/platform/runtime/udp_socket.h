@@ -19,18 +19,22 @@ class UdpSocket {
 
   virtual ~UdpSocket() = default;
 
-  // Binds to a local address ("" = every address) and port (0 = the system chooses).
-  // False when the address is not local or the port is taken.
+  // Binds to a local dotted address ("" or "0.0.0.0" = every address) and port (0 = the
+  // system chooses). False when the address is not local, the port is taken or the socket
+  // is already bound.
   virtual bool Bind(std::string_view address, std::uint16_t port) = 0;
   // The bound local port, 0 while unbound.
   virtual std::uint16_t LocalPort() const = 0;
   // Sends one datagram to a host name or dotted address, resolving the name for this
-  // send. False when the name does not resolve, the socket is not bound or the send fails.
+  // send. False when the name does not resolve, the socket is not bound, the destination is
+  // address 0 or port 0, or the send fails. A datagram that is lost on the way still counts
+  // as sent.
   virtual bool SendTo(std::span<const std::uint8_t> data, std::string_view host,
                       std::uint16_t port) = 0;
   virtual bool SendTo(std::span<const std::uint8_t> data, const Endpoint& to) = 0;
   virtual void SetReceiveHandler(ReceiveHandler handler) = 0;
-  // Unbinds; no handler call follows. Bind may be called again.
+  // Unbinds; no handler call follows. Bind may be called again. The socket may be closed or
+  // destroyed from inside its own receive handler.
   virtual void Close() = 0;
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/runtime/ipv4.h"
+
+namespace corvane {
+
+// The first IPv4 address of a dotted address or host name, resolved now (blocking);
+// nullopt for an empty name or one that does not resolve to IPv4.
+std::optional<Ipv4> LookUpIpv4(std::string_view host);
+
+}  // namespace corvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <memory>
+
+#include "platform/runtime/runtime.h"
+
+class QObject;
+
+namespace corvane {
+
+// The Runtime of the real program: the Qt event loop of the thread that makes it, which
+// must be the thread of the QCoreApplication (or QApplication) that already exists.
+// now() counts from the runtime's creation. The idle step runs each time the loop is about
+// to wait for new events, so once per burst of events and never in a busy loop.
+class QtRuntime : public Runtime {
+ public:
+  QtRuntime();
+  ~QtRuntime() override;
+  QtRuntime(const QtRuntime&) = delete;
+  QtRuntime& operator=(const QtRuntime&) = delete;
+
+  Millis now() const override;
+  // Work still pending when the runtime is destroyed is dropped.
+  void post(std::function<void()> work) override;
+  void processEvents() override;
+  void setIdleStep(std::function<void()> step) override;
+
+  std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> fire) override;
+  std::unique_ptr<UdpSocket> CreateUdpSocket() override;
+
+  std::string LocalHostName() const override;
+  std::optional<Ipv4> ResolveIpv4(std::string_view host) override;
+
+ private:
+  void RunIdleStep();
+
+  QElapsedTimer clock_;
+  std::unique_ptr<QObject> context_;
+  QMetaObject::Connection idle_connection_;
+  std::function<void()> idle_step_;
+  bool in_idle_step_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,103 @@
+#include "platform/runtime/qt_udp_socket.h"
+
+#include <QUdpSocket>
+#include <algorithm>
+
+#include "platform/runtime/qt_host_lookup.h"
+
+namespace corvane {
+namespace {
+
+// The largest UDP payload over IPv4 fits.
+constexpr std::size_t kReceiveBufferSize = 65536;
+
+}  // namespace
+
+QtUdpSocket::QtUdpSocket() : socket_(std::make_unique<QUdpSocket>()) {
+  QObject::connect(socket_.get(), &QUdpSocket::readyRead, [this] { ReadPending(); });
+}
+
+QtUdpSocket::~QtUdpSocket() {
+  socket_->disconnect();
+  socket_->close();
+  // A QUdpSocket must not be deleted from inside its own readyRead; let the loop do it.
+  if (destroyed_.InCallback()) socket_.release()->deleteLater();
+}
+
+bool QtUdpSocket::Bind(std::string_view address, std::uint16_t port) {
+  if (socket_->state() != QAbstractSocket::UnconnectedState) return false;
+  QHostAddress local(QHostAddress::AnyIPv4);
+  if (!address.empty()) {
+    const auto parsed = ParseIpv4(address);
+    if (!parsed) return false;
+    local.setAddress(parsed->value);
+  }
+  // The platform default on Unix shares the port (SO_REUSEADDR), which would let a second
+  // program take a port that is in use.
+  return socket_->bind(local, port, QAbstractSocket::DontShareAddress);
+}
+
+std::uint16_t QtUdpSocket::LocalPort() const {
+  return socket_->state() == QAbstractSocket::BoundState ? socket_->localPort() : 0;
+}
+
+bool QtUdpSocket::SendTo(std::span<const std::uint8_t> data, std::string_view host,
+                         std::uint16_t port) {
+  if (socket_->state() != QAbstractSocket::BoundState) return false;
+  const auto address = LookUpIpv4(host);
+  if (!address) return false;
+  return SendTo(data, Endpoint{*address, port});
+}
+
+bool QtUdpSocket::SendTo(std::span<const std::uint8_t> data, const Endpoint& to) {
+  if (socket_->state() != QAbstractSocket::BoundState) return false;
+  if (to.address.value == 0 || to.port == 0) return false;
+  // The destination object is kept and only changed when the address changes, so that a
+  // steady stream to one peer makes no address objects.
+  bool ok = false;
+  if (destination_.toIPv4Address(&ok) != to.address.value || !ok) {
+    destination_.setAddress(to.address.value);
+  }
+  const auto size = static_cast<qint64>(data.size());
+  return socket_->writeDatagram(reinterpret_cast<const char*>(data.data()), size, destination_,
+                                to.port) == size;
+}
+
+void QtUdpSocket::SetReceiveHandler(ReceiveHandler handler) {
+  handler_ = std::move(handler);
+}
+
+void QtUdpSocket::Close() {
+  socket_->close();
+}
+
+void QtUdpSocket::ReadPending() {
+  // A handler that lets events run does not re-enter here: the outer loop below reads on.
+  if (reading_) return;
+  DestroyedFlag::Scope scope(destroyed_);
+  reading_ = true;
+  while (socket_->hasPendingDatagrams()) {
+    const qint64 pending = socket_->pendingDatagramSize();
+    const std::size_t wanted =
+        std::max(kReceiveBufferSize, static_cast<std::size_t>(std::max<qint64>(pending, 0)));
+    if (buffer_.size() < wanted) buffer_.resize(wanted);
+    quint16 port = 0;
+    const qint64 size = socket_->readDatagram(reinterpret_cast<char*>(buffer_.data()),
+                                              static_cast<qint64>(buffer_.size()), &sender_, &port);
+    if (size < 0) break;
+    bool ipv4 = false;
+    const quint32 address = sender_.toIPv4Address(&ipv4);
+    if (!ipv4 || !handler_) continue;
+    const ReceiveHandler handler = handler_;
+    try {
+      handler(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(size)),
+              Endpoint{Ipv4{address}, port});
+    } catch (...) {
+      // A failed datagram is dropped; the next one is read as usual.
+    }
+    if (scope.Destroyed()) return;
+  }
+  reading_ = false;
+}
+
+}  // namespace corvane
