@@ -21,7 +21,7 @@ Bytes FromHex(std::string_view hex) {
 }
 
 TLbDES::Key KeyFromHex(std::string_view hex) {
-  TLbDES::Key key;
+  TLbDES::Key key{};
   const Bytes b = FromHex(hex);
   std::copy(b.begin(), b.end(), key.begin());
   return key;
