@@ -1,0 +1,98 @@
+#include "server/client_registry.h"
+
+namespace corvane {
+
+ClientRecord* ClientRegistry::Find(std::string_view client_id) {
+  const auto found = by_id_.find(std::string(client_id));
+  return found == by_id_.end() ? nullptr : found->second;
+}
+
+ClientRecord* ClientRegistry::FindByEndpoint(const Endpoint& control) {
+  const auto found = by_endpoint_.find(control);
+  return found == by_endpoint_.end() ? nullptr : found->second;
+}
+
+ClientRecord* ClientRegistry::Add(const TClientDescription& description, const Endpoint& control,
+                                  Millis now) {
+  if (order_.size() >= capacity_) return nullptr;
+  order_.emplace_back();
+  ClientRecord& client = order_.back();
+  client.order_ = std::prev(order_.end());
+  client.last_heard = now;
+  Describe(client, description, control);
+  by_id_.emplace(description.ClientID.str(), &client);
+  Join(client);
+  return &client;
+}
+
+void ClientRegistry::Update(ClientRecord& client, const TClientDescription& description,
+                            const Endpoint& control, Millis now) {
+  const bool moves = description.Channel != client.description.Channel;
+  if (moves) Part(client);
+  Describe(client, description, control);
+  if (moves) Join(client);
+  client.last_heard = now;
+  order_.splice(order_.end(), order_, client.order_);
+}
+
+void ClientRegistry::Remove(ClientRecord& client) {
+  Part(client);
+  if (const auto found = by_endpoint_.find(client.control);
+      found != by_endpoint_.end() && found->second == &client) {
+    by_endpoint_.erase(found);
+  }
+  by_id_.erase(client.description.ClientID.str());
+  order_.erase(client.order_);
+}
+
+void ClientRegistry::Clear() {
+  order_.clear();
+  by_id_.clear();
+  by_endpoint_.clear();
+  for (auto& members : channels_) members.clear();
+}
+
+void ClientRegistry::RemoveSilent(Millis now, Millis limit,
+                                  const std::function<void(const ClientRecord&)>& dropped) {
+  while (!order_.empty() && now - order_.front().last_heard > limit) {
+    ClientRecord& client = order_.front();
+    if (dropped) dropped(client);
+    Remove(client);
+  }
+}
+
+std::span<ClientRecord* const> ClientRegistry::Members(std::int32_t channel) const {
+  if (channel < 1 || channel > kLastChannel) return {};
+  return channels_[static_cast<std::size_t>(channel)];
+}
+
+void ClientRegistry::Join(ClientRecord& client) {
+  auto& members = channels_[static_cast<std::size_t>(client.description.Channel)];
+  client.slot_ = members.size();
+  members.push_back(&client);
+}
+
+void ClientRegistry::Part(ClientRecord& client) {
+  // Swap with the last member, so that leaving costs the same on any channel size.
+  auto& members = channels_[static_cast<std::size_t>(client.description.Channel)];
+  ClientRecord* last = members.back();
+  members[client.slot_] = last;
+  last->slot_ = client.slot_;
+  members.pop_back();
+}
+
+void ClientRegistry::Describe(ClientRecord& client, const TClientDescription& description,
+                              const Endpoint& control) {
+  if (client.control != control) {
+    if (const auto found = by_endpoint_.find(client.control);
+        found != by_endpoint_.end() && found->second == &client) {
+      by_endpoint_.erase(found);
+    }
+  }
+  client.control = control;
+  by_endpoint_[control] = &client;
+  client.description = description;
+  client.announcement = MakeAnnounce(description);
+}
+
+}  // namespace corvane

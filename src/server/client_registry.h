@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/runtime/ipv4.h"
+#include "protocol/client_datagrams.h"
+#include "protocol/datagram_type.h"
+#include "server/endpoint_hash.h"
+#include "server/server_config.h"
+
+namespace corvane {
+
+// One client as the server keeps it.
+struct ClientRecord {
+  // As the server passes it on: PublicAddress as the server saw the source, PortSpread 0.
+  TClientDescription description;
+  TDatagram announcement{};  // the description, encoded once per announcement
+  Endpoint control;          // the source its last announcement came from
+  std::chrono::milliseconds last_heard{0};
+  // The list of the channel's members could not be sent in full (to a source not heard
+  // before, or for want of tokens); it is sent again when the client is next heard.
+  bool list_pending = false;
+
+ private:
+  friend class ClientRegistry;
+  std::list<ClientRecord>::iterator order_;  // its place in the order of last_heard
+  std::size_t slot_ = 0;                     // its index among its channel's members
+};
+
+// The clients the server knows, by ClientID, by the endpoint they announce from, and by
+// channel, in the order in which they were last heard so that the silent ones are found
+// without looking at the others. Records stay where they are until removed.
+class ClientRegistry {
+ public:
+  using Millis = std::chrono::milliseconds;
+
+  explicit ClientRegistry(std::size_t capacity) : capacity_(capacity) {}
+  ClientRegistry(const ClientRegistry&) = delete;
+  ClientRegistry& operator=(const ClientRegistry&) = delete;
+
+  ClientRecord* Find(std::string_view client_id);
+  ClientRecord* FindByEndpoint(const Endpoint& control);
+
+  // A new client (its ClientID must not be known); null when the registry is full. Its
+  // channel must lie in 1 to 999.
+  ClientRecord* Add(const TClientDescription& description, const Endpoint& control, Millis now);
+  // A later announcement of a known client: new description and endpoint, heard now, and
+  // on the description's channel.
+  void Update(ClientRecord& client, const TClientDescription& description, const Endpoint& control,
+              Millis now);
+  void Remove(ClientRecord& client);
+  void Clear();
+
+  // Removes every client last heard more than `limit` before `now`, calling `dropped` with
+  // each before it goes.
+  void RemoveSilent(Millis now, Millis limit,
+                    const std::function<void(const ClientRecord&)>& dropped);
+
+  // The clients on a channel, in no particular order; empty outside 1 to 999.
+  std::span<ClientRecord* const> Members(std::int32_t channel) const;
+  std::size_t Size() const { return order_.size(); }
+
+ private:
+  void Join(ClientRecord& client);
+  void Part(ClientRecord& client);
+  void Describe(ClientRecord& client, const TClientDescription& description,
+                const Endpoint& control);
+
+  std::size_t capacity_;
+  std::list<ClientRecord> order_;  // front: heard longest ago
+  std::unordered_map<std::string, ClientRecord*> by_id_;
+  std::unordered_map<Endpoint, ClientRecord*, EndpointHash> by_endpoint_;
+  std::array<std::vector<ClientRecord*>, kLastChannel + 1> channels_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,218 @@
+#include "server/rendezvous_server.h"
+
+#include <optional>
+#include <string_view>
+
+#include "protocol/receive.h"
+#include "protocol/server_datagrams.h"
+
+namespace corvane {
+namespace {
+
+constexpr Millis kHousekeepingInterval{1000};
+
+// "<ClientID> "<UserName>" <address>:<port>", the texts made safe for the log.
+std::string Describe(const ClientRecord& client) {
+  return Printable(client.description.ClientID.view()) + " \"" +
+         Printable(client.description.UserName.view()) + "\" " +
+         FormatIpv4(client.control.address) + ":" + std::to_string(client.control.port);
+}
+
+bool IsAnnounceable(const TControlDatagram& d) {
+  return !d.ClientID.empty() && d.Channel >= 1 && d.Channel <= kLastChannel && d.PeerPort >= 1 &&
+         d.PeerPort <= 0xFFFF;
+}
+
+}  // namespace
+
+RendezvousServer::RendezvousServer(Runtime& runtime, ServerConfig config, LogSink& log)
+    : runtime_(runtime),
+      config_(std::move(config)),
+      log_(log),
+      control_(runtime.CreateUdpSocket()),
+      probe_(runtime.CreateUdpSocket()),
+      housekeeping_(runtime, kHousekeepingInterval, false),
+      registry_(config_.max_clients),
+      limiter_(config_.answers_per_second, config_.answer_burst, config_.max_rate_entries),
+      heard_(config_.heard_memory, config_.max_heard_sources) {
+  control_->SetReceiveHandler(
+      [this](std::span<const std::uint8_t> data, const Endpoint& from) { OnControl(data, from); });
+  probe_->SetReceiveHandler(
+      [this](std::span<const std::uint8_t> data, const Endpoint& from) { OnProbe(data, from); });
+  housekeeping_.OnTimer = [this] { Housekeeping(); };
+}
+
+RendezvousServer::~RendezvousServer() = default;
+
+bool RendezvousServer::Start() {
+  const std::string& address = config_.bind_address;
+  if (!control_->Bind(address, config_.control_port)) {
+    error_ = "cannot bind the control port " + address + ":" + std::to_string(config_.control_port);
+    return false;
+  }
+  if (!probe_->Bind(address, config_.probe_port)) {
+    error_ = "cannot bind the probe port " + address + ":" + std::to_string(config_.probe_port);
+    control_->Close();
+    return false;
+  }
+  housekeeping_.SetEnabled(true);
+  log_.Line("listening: control " + address + ":" + std::to_string(ControlPort()) + ", probe " +
+            address + ":" + std::to_string(ProbePort()));
+  return true;
+}
+
+void RendezvousServer::Stop() {
+  housekeeping_.SetEnabled(false);
+  control_->Close();
+  probe_->Close();
+  registry_.Clear();
+}
+
+void RendezvousServer::OnControl(std::span<const std::uint8_t> data, const Endpoint& from) {
+  const std::optional<TControlDatagram> request = ReadServerControlPort(data);
+  if (!request) return;
+  const Millis now = runtime_.now();
+  if (!limiter_.HasToken(from.address, now)) return;
+  const bool heard = heard_.Hear(from, now);
+  Reply reply(*control_, from, heard ? std::nullopt : std::optional(data.size()), limiter_, now);
+  if (request->Version != kProtocolVersion) {
+    reply.Send(MakeWrongVersion());
+    return;
+  }
+  DropSilent();
+  switch (request->Type) {
+    case TDatagramType::dgRegister:
+      reply.Send(MakeRegisterReply(FormatIpv4(from.address)));
+      break;
+    case TDatagramType::dgAnnounce:
+      HandleAnnounce(*request, from, heard, reply);
+      return;
+    case TDatagramType::dgLeave:
+      HandleLeave(*request, from);
+      return;
+    case TDatagramType::dgChannelName:
+      HandleChannelName(*request, reply);
+      break;
+    case TDatagramType::dgPrivateChannel:
+      HandlePrivateChannel(*request, reply);
+      break;
+    default:
+      return;
+  }
+  // A client that announced itself before it was heard (a real client's first announcement
+  // may overtake its registration) gets the member list as soon as it is heard again.
+  if (!heard) return;
+  ClientRecord* client = registry_.FindByEndpoint(from);
+  if (client != nullptr && client->list_pending) SendMemberList(*client, reply, false);
+}
+
+void RendezvousServer::OnProbe(std::span<const std::uint8_t> data, const Endpoint& from) {
+  if (!IsProbeRequest(data)) return;
+  const Millis now = runtime_.now();
+  if (!limiter_.HasToken(from.address, now)) return;
+  const bool heard = heard_.Hear(from, now);
+  Reply reply(*probe_, from, heard ? std::nullopt : std::optional(data.size()), limiter_, now);
+  reply.Send(MakeProbeReply(from.port));
+}
+
+void RendezvousServer::HandleAnnounce(const TControlDatagram& request, const Endpoint& from,
+                                      bool heard, Reply& reply) {
+  if (!IsAnnounceable(request)) return;
+  const TClientDescription description{
+      .Channel = request.Channel,
+      .ClientID = request.ClientID,
+      .UserName = request.UserName,
+      .LanAddress = request.LanAddress,
+      .PublicAddress = FormatIpv4(from.address),
+      .PeerPort = request.PeerPort,
+      .PortSpread = 0,
+      .EncryptedMode = request.EncryptedMode,
+  };
+  const Millis now = runtime_.now();
+  ClientRecord* client = registry_.Find(request.ClientID.view());
+  bool joins = true;
+  if (client == nullptr) {
+    client = registry_.Add(description, from, now);
+    if (client == nullptr) return;  // full
+    log_.Line("join " + Describe(*client) + " channel " + std::to_string(request.Channel) + ", " +
+              std::to_string(registry_.Size()) + " online");
+  } else {
+    // A ClientID belongs to the host that announced it first until it logs off or falls
+    // silent; its port may change when an address translator maps it anew.
+    if (client->control.address != from.address) return;
+    joins = client->description.Channel != request.Channel;
+    registry_.Update(*client, description, from, now);
+  }
+  PassOn(*client);
+  if (joins || (heard && client->list_pending)) SendMemberList(*client, reply, joins);
+}
+
+void RendezvousServer::HandleLeave(const TControlDatagram& request, const Endpoint& from) {
+  ClientRecord* client = registry_.Find(request.ClientID.view());
+  if (client == nullptr || client->control != from) return;
+  LogDeparture(*client, "logged off");
+  registry_.Remove(*client);
+}
+
+void RendezvousServer::HandleChannelName(const TControlDatagram& request, Reply& reply) {
+  const std::int32_t number = request.Entry.Number;
+  if (number < 1 || number > kPublicChannels) return;
+  const PublicChannel& channel = config_.public_channels[static_cast<std::size_t>(number - 1)];
+  TChannelEntry entry;
+  entry.Number = number;
+  entry.State = channel.state;
+  entry.Name = channel.name;
+  reply.Send(MakeChannelNameReply(entry));
+}
+
+void RendezvousServer::HandlePrivateChannel(const TControlDatagram& request, Reply& reply) {
+  const auto found = config_.private_codes.find(request.Entry.Code.str());
+  if (found == config_.private_codes.end()) return;
+  TChannelEntry entry;
+  entry.Number = found->second.number;
+  entry.State = found->second.state;
+  entry.Name = found->second.name;
+  entry.Code = request.Entry.Code;
+  reply.Send(MakePrivateChannelReply(entry));
+}
+
+void RendezvousServer::PassOn(const ClientRecord& client) {
+  for (const ClientRecord* member : registry_.Members(client.description.Channel)) {
+    if (member != &client) control_->SendTo(client.announcement, member->control);
+  }
+}
+
+void RendezvousServer::SendMemberList(ClientRecord& client, Reply& reply, bool first_attempt) {
+  bool complete = true;
+  for (const ClientRecord* member : registry_.Members(client.description.Channel)) {
+    if (member == &client) continue;
+    if (!reply.Send(member->announcement)) {
+      complete = false;
+      break;
+    }
+  }
+  // One more attempt at most: by the time of a second one, every member has announced
+  // itself again and been passed on to this client.
+  client.list_pending = first_attempt && !complete;
+}
+
+void RendezvousServer::DropSilent() {
+  registry_.RemoveSilent(runtime_.now(), config_.silence_limit, [this](const ClientRecord& client) {
+    LogDeparture(client, "silent for more than " +
+                             std::to_string(config_.silence_limit.count() / 1000) + " s");
+  });
+}
+
+void RendezvousServer::Housekeeping() {
+  DropSilent();
+  const Millis now = runtime_.now();
+  limiter_.Sweep(now);
+  heard_.Sweep(now);
+}
+
+void RendezvousServer::LogDeparture(const ClientRecord& client, const std::string& reason) {
+  log_.Line("leave " + Describe(client) + " channel " + std::to_string(client.description.Channel) +
+            ", " + reason + ", " + std::to_string(registry_.Size() - 1) + " online");
+}
+
+}  // namespace corvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "protocol/datagram_type.h"
+
+namespace corvane {
+
+// A public channel as the server names it.
+struct PublicChannel {
+  std::string name;   // at most 25 characters
+  bool state = true;  // clients may select it
+};
+
+// The channel a private code opens.
+struct PrivateChannel {
+  std::int32_t number = 0;  // 101 to 999
+  std::string name;         // at most 25 characters
+  bool state = true;
+};
+
+inline constexpr std::int32_t kPublicChannels = 100;
+inline constexpr std::int32_t kFirstPrivateChannel = 101;
+inline constexpr std::int32_t kLastChannel = 999;
+inline constexpr std::size_t kChannelNameLength = 25;
+inline constexpr std::size_t kChannelCodeLength = 10;
+
+// Everything the server can be told. The defaults are those of the program without a
+// configuration file.
+struct ServerConfig {
+  std::string bind_address = "0.0.0.0";
+  std::uint16_t control_port = kServerControlPort;  // 0: the system chooses
+  std::uint16_t probe_port = kServerProbePort;      // 0: the system chooses
+
+  // Channels 1 to 100 at index 0 to 99: "Channel 1" to "Channel 100", all selectable.
+  std::array<PublicChannel, kPublicChannels> public_channels = DefaultPublicChannels();
+  // Code (case-sensitive, 1 to 10 characters) to the channel it opens.
+  std::map<std::string, PrivateChannel> private_codes;
+
+  // Answers per second and burst per source address; a rate of 0 turns the limit off.
+  double answers_per_second = 20;
+  double answer_burst = 60;
+
+  // A client whose last announcement lies further back is dropped.
+  std::chrono::milliseconds silence_limit{30000};
+  // Bounds on what the server keeps, so that a flood of made-up sources cannot exhaust
+  // its memory: clients, rate limit entries, remembered source endpoints.
+  std::size_t max_clients = 100000;
+  std::size_t max_rate_entries = 65536;
+  std::size_t max_heard_sources = 65536;
+  // How long a source endpoint counts as heard after its last datagram.
+  std::chrono::milliseconds heard_memory{120000};
+
+  static std::array<PublicChannel, kPublicChannels> DefaultPublicChannels();
+};
+
+}  // namespace corvane
