@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/audio_in.h"
+#include "audio/audio_out.h"
+#include "audio/wave_format.h"
+#include "platform/runtime/qt_runtime.h"
+#include "platform/wave/pcm_source.h"
+#include "platform/wave/qt_wave_devices.h"
+
+namespace corvane {
+namespace {
+
+constexpr WaveFormat kVoice{kWaveFormatPcm, 1, 22050, 2, 16};
+
+// Lets the Qt loop run for `ms` milliseconds.
+void RunLoop(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Lets the Qt loop run until `done` holds or `limit_ms` have passed.
+bool RunLoopUntil(const std::function<bool()>& done, int limit_ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < limit_ms) RunLoop(10);
+  return done();
+}
+
+// How much of a window of 16-bit samples is a sine of `hz` (1 = all of it), by Goertzel.
+double ToneShare(const std::int16_t* x, int n, double hz, double rate) {
+  const double w = 2 * M_PI * hz / rate;
+  double s1 = 0, s2 = 0, energy = 0;
+  for (int i = 0; i < n; ++i) {
+    const double s = x[i] + 2 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s;
+    energy += double(x[i]) * x[i];
+  }
+  const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+  return energy > 0 ? 2 * power / (n * energy) : 0;
+}
+
+class WaveRealTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("CORVANE_PULSE_DIR");
+    if (dir == nullptr || !std::filesystem::exists(std::string(dir) + "/pulse/native")) {
+      GTEST_SKIP() << "no PulseAudio daemon for this test: pulseaudio is not installed or did "
+                      "not start (scripts/lib/pulse.sh, run by `ctest -L real`)";
+    }
+    if (QMediaDevices::defaultAudioOutput().isNull() ||
+        QMediaDevices::defaultAudioInput().isNull()) {
+      GTEST_SKIP() << "the sound server offers no default input and output";
+    }
+  }
+  // A PulseAudio client tool, or an empty string when it is not installed.
+  static QString Tool(const char* name) { return QStandardPaths::findExecutable(name); }
+
+  QtRuntime runtime_;
+  QtWaveDevices devices_{runtime_};
+};
+
+TEST_F(WaveRealTest, ATonePlayedThroughTheOutputIsHeardAtTheSinkAtItsOwnPace) {
+  if (Tool("parec").isEmpty()) GTEST_SKIP() << "parec is not installed";
+  // Listening on the monitor also keeps the null sink at a low latency.
+  QProcess monitor;
+  QByteArray heard;
+  QObject::connect(&monitor, &QProcess::readyReadStandardOutput,
+                   [&] { heard += monitor.readAllStandardOutput(); });
+  monitor.start(Tool("parec"), {"--latency-msec=20", "--device=spk.monitor", "--rate=22050",
+                                "--channels=1", "--format=s16le", "--raw"});
+  ASSERT_TRUE(monitor.waitForStarted(5000));
+  RunLoop(500);
+  heard.clear();
+
+  TdeAudioOut player(devices_);
+  player.SetFormat(TdeWaveFormat::Pcm(1, 22050, 16));
+  player.SetBufferCount(0);
+  QElapsedTimer clock;
+  std::vector<qint64> played_at;
+  player.OnAudioPlayed = [&](TdeAudioComponent&, const std::uint8_t*, std::size_t) {
+    played_at.push_back(clock.elapsed());
+  };
+  player.Open();
+  ToneSource tone(kVoice, 1000, 0.5);
+  std::vector<std::uint8_t> block(1280);
+  clock.start();
+  for (int i = 0; i < 35; ++i) {  // 1.016 s of tone, all written at once
+    tone.Read(block);
+    player.Play(block.data(), block.size());
+  }
+  ASSERT_TRUE(RunLoopUntil([&] { return played_at.size() == 35; }, 5000)) << played_at.size();
+  RunLoop(300);
+  player.Close();
+  monitor.terminate();
+  monitor.waitForFinished(5000);
+  heard += monitor.readAllStandardOutput();
+
+  // Each block was reported once it had played, not when Qt took its bytes.
+  EXPECT_GE(played_at.front(), 20);
+  EXPECT_GE(played_at.back() - played_at.front(), 800) << "34 blocks of 29 ms after the first";
+
+  // The tone arrived: count 20 ms windows (20 whole periods) that hold it.
+  const auto* samples = reinterpret_cast<const std::int16_t*>(heard.constData());
+  const int n = static_cast<int>(heard.size() / 2);
+  int tone_windows = 0;
+  for (int at = 0; at + 441 <= n; at += 441) {
+    double energy = 0;
+    for (int i = 0; i < 441; ++i) energy += double(samples[at + i]) * samples[at + i];
+    const double rms = std::sqrt(energy / 441);
+    if (rms > 8000 && ToneShare(samples + at, 441, 1000, 22050) > 0.8) ++tone_windows;
+  }
+  EXPECT_GE(tone_windows, 40) << "of about 50 windows of tone in " << n << " samples heard";
+}
+
+TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
+  // Feed a tone into the microphone's sink, so the buffers carry sound.
+  QProcess feeder;
+  if (!Tool("pacat").isEmpty()) {
+    feeder.start(Tool("pacat"), {"--playback", "--device=micfeed", "--rate=22050", "--channels=1",
+                                 "--format=s16le", "--latency-msec=20"});
+    ASSERT_TRUE(feeder.waitForStarted(5000));
+    ToneSource tone(kVoice, 500, 0.5);
+    std::vector<std::uint8_t> seconds(44100 * 5);
+    tone.Read(seconds);
+    feeder.write(reinterpret_cast<const char*>(seconds.data()),
+                 static_cast<qint64>(seconds.size()));
+  }
+
+  TdeAudioIn mic(devices_);
+  mic.SetFormat(TdeWaveFormat::Pcm(1, 22050, 16));
+  mic.SetBufferCount(32);
+  mic.SetBufferSize(1280);
+  mic.SetAutoAdjustBufferSize(false);
+  QElapsedTimer clock;
+  std::vector<qint64> times;
+  std::vector<std::size_t> sizes;
+  int loud = 0;
+  mic.OnAudioRecorded = [&](TdeAudioComponent&, const std::uint8_t* data, std::size_t size) {
+    times.push_back(clock.elapsed());
+    sizes.push_back(size);
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+      peak = std::max(peak, std::abs(int(std::int16_t(data[i] | data[i + 1] << 8))));
+    }
+    if (peak > 8000) ++loud;
+  };
+  clock.start();
+  mic.Open();
+  ASSERT_TRUE(RunLoopUntil([&] { return !times.empty(); }, 3000)) << "no buffer at all";
+  const qint64 start = times.front();
+  RunLoop(2000);
+  mic.Close();
+  feeder.kill();
+  feeder.waitForFinished(5000);
+
+  int in_window = 0;
+  for (qint64 t : times) in_window += t > start && t <= start + 2000;
+  EXPECT_GE(in_window, 55) << "2 s hold 69 buffers of 29 ms";
+  EXPECT_LE(in_window, 80);
+  for (std::size_t size : sizes) EXPECT_EQ(size, 1280u);
+  if (!feeder.program().isEmpty()) {
+    EXPECT_GE(loud, 20) << "of " << times.size();
+  }
+}
+
+}  // namespace
+}  // namespace corvane
