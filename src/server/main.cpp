@@ -14,7 +14,7 @@
 #include "server/config_file.h"
 #include "server/log_sink.h"
 #include "server/rendezvous_server.h"
-#include "server/stop_signals.h"
+#include "platform/runtime/stop_signals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/stop_signals.h"
+#include "platform/runtime/stop_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
