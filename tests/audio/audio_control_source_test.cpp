@@ -106,29 +106,29 @@ TEST_F(ControlSourceTest, ABlockThatConvertsToNothingLeavesNoSamples) {
 // The microphone's tap gives the level of what is being captured.
 class MicrophoneLevelTest : public SimAudioTest {};
 
-TEST_F(MicrophoneLevelTest, TheTapMeasuresEachCapturedBuffer) {
+TEST_F(MicrophoneLevelTest, EveryCapturedBufferYieldsItsShareAndLevel) {
   devices_.SetCaptureSource(std::make_unique<ToneSource>(VoiceDeviceFormat(), 440, 0.5));
   TdeAudioIn mic(devices_);
   mic.SetFormat(VoiceFormat());
   mic.SetBufferSize(1280);
   TdeAudioControlSource tap;
   tap.SetAudioSource(&mic);
-  int buffers = 0;
-  int measured = 0;
+  // 640 samples at 22050 Hz make 1393.2 frames at 48000 Hz.
+  constexpr double kShare = 640.0 * 48000 / 22050;
+  std::vector<int> counts;
+  std::vector<int> levels;
   mic.OnAudioRecorded = [&](TdeAudioComponent&, const std::uint8_t*, std::size_t) {
-    // The tap has measured this buffer before the handler runs. The resampler hands out
-    // its output in bursts, so a buffer may convert to nothing yet.
-    ++buffers;
-    if (tap.SampleCount() == 0) return;
-    ++measured;
-    if (buffers > 1) {
-      EXPECT_NEAR(tap.LeftLevel(), 16384, 400) << buffers;
-    }
+    // The tap has measured this buffer before the handler runs.
+    counts.push_back(tap.SampleCount());
+    levels.push_back(tap.LeftLevel());
   };
   mic.Open();
-  world_.RunFor(Millis(300));
-  EXPECT_EQ(buffers, 10);
-  EXPECT_GE(measured, 5);
+  world_.RunFor(VoiceBufferDue(20));
+  ASSERT_EQ(counts.size(), 20u);
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    EXPECT_NEAR(counts[k], kShare, 5) << "buffer " << k;
+    EXPECT_NEAR(levels[k], 16384, 400) << "buffer " << k;
+  }
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ void WriteSample(std::uint8_t* p, std::uint16_t bits, std::int16_t v) {
   p[1] = static_cast<std::uint8_t>(u >> 8);
 }
 
-// Output frames a resampler may deliver for `frames` input frames: twice the exact ratio plus
-// a little, so that output it held back earlier drains instead of piling up.
+// Room for the output of `frames` input frames: twice the exact ratio plus a little. The
+// interpolator delivers the ratio within a few frames per call, so no block is ever cut short.
 std::uint64_t ResampledFramesFor(std::uint64_t frames, std::uint32_t in_rate,
                                  std::uint32_t out_rate) {
   if (frames == 0) return 0;
@@ -47,7 +47,11 @@ PcmStream::PcmStream(const FormatFields& in, const FormatFields& out)
     : in_(in), out_(out), mid_channels_(std::min(in.channels, out.channels)) {
   if (in_.samples_per_sec != out_.samples_per_sec) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    // Cubic interpolation: it works sample by sample, so every block yields its share of the
+    // output at once (a few frames of delay). The filtered recipes work in large transform
+    // blocks and hand out their output in bursts, leaving some voice buffers empty, which
+    // a level meter reading each buffer sees as silence.
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_QQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
     resampler_.reset(soxr_create(in_.samples_per_sec, out_.samples_per_sec, mid_channels_, &error,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,7 @@ TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
   std::vector<qint64> times;
   std::vector<std::size_t> sizes;
   int loud = 0;
+  int at_500_hz = 0;
   mic.OnAudioRecorded = [&](TdeAudioComponent&, const std::uint8_t* data, std::size_t size) {
     times.push_back(clock.elapsed());
     sizes.push_back(size);
@@ -160,6 +162,14 @@ TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
       peak = std::max(peak, std::abs(int(std::int16_t(data[i] | data[i + 1] << 8))));
     }
     if (peak > 8000) ++loud;
+    // A 500 Hz tone crosses zero 1000 times a second: 29 times in 640 samples.
+    int crossings = 0;
+    for (std::size_t i = 2; i + 1 < size; i += 2) {
+      const auto a = std::int16_t(data[i - 2] | data[i - 1] << 8);
+      const auto b = std::int16_t(data[i] | data[i + 1] << 8);
+      crossings += (a < 0) != (b < 0);
+    }
+    if (peak > 8000 && crossings >= 26 && crossings <= 32) ++at_500_hz;
   };
   clock.start();
   mic.Open();
@@ -177,6 +187,65 @@ TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
   for (std::size_t size : sizes) EXPECT_EQ(size, 1280u);
   if (!feeder.program().isEmpty()) {
     EXPECT_GE(loud, 20) << "of " << times.size();
+    EXPECT_GE(at_500_hz, 20) << "buffers that carry the fed tone, of " << times.size();
+  }
+}
+
+TEST_F(WaveRealTest, ThreePlayersAtOnceAreHeardAsTheirSum) {
+  if (Tool("parec").isEmpty()) GTEST_SKIP() << "parec is not installed";
+  QProcess monitor;
+  QByteArray heard;
+  QObject::connect(&monitor, &QProcess::readyReadStandardOutput,
+                   [&] { heard += monitor.readAllStandardOutput(); });
+  monitor.start(Tool("parec"), {"--latency-msec=20", "--device=spk.monitor", "--rate=22050",
+                                "--channels=1", "--format=s16le", "--raw"});
+  ASSERT_TRUE(monitor.waitForStarted(5000));
+  RunLoop(500);
+  heard.clear();
+
+  const double tones[] = {440, 1000, 2300};
+  std::vector<std::unique_ptr<TdeAudioOut>> players;
+  int played = 0;
+  for (double hz : tones) {
+    auto player = std::make_unique<TdeAudioOut>(devices_);
+    player->SetFormat(TdeWaveFormat::Pcm(1, 22050, 16));
+    player->SetBufferCount(0);
+    player->OnAudioPlayed = [&](TdeAudioComponent&, const std::uint8_t*, std::size_t) { ++played; };
+    player->Open();
+    ToneSource tone(kVoice, hz, 0.2);
+    std::vector<std::uint8_t> block(1280);
+    for (int i = 0; i < 35; ++i) {
+      tone.Read(block);
+      player->Play(block.data(), block.size());
+    }
+    players.push_back(std::move(player));
+  }
+  ASSERT_TRUE(RunLoopUntil([&] { return played == 3 * 35; }, 6000)) << played;
+  RunLoop(300);
+  for (auto& player : players) player->Close();
+  monitor.terminate();
+  monitor.waitForFinished(5000);
+  heard += monitor.readAllStandardOutput();
+
+  // In the loudest stretch of what was heard, each tone holds about a third of the energy.
+  const auto* samples = reinterpret_cast<const std::int16_t*>(heard.constData());
+  const int n = static_cast<int>(heard.size() / 2);
+  constexpr int kWindow = 2205;  // 100 ms
+  ASSERT_GE(n, kWindow);
+  int best = 0;
+  double best_energy = -1;
+  for (int at = 0; at + kWindow <= n; at += kWindow / 2) {
+    double energy = 0;
+    for (int i = 0; i < kWindow; ++i) energy += double(samples[at + i]) * samples[at + i];
+    if (energy > best_energy) {
+      best_energy = energy;
+      best = at;
+    }
+  }
+  for (double hz : tones) {
+    const double share = ToneShare(samples + best, kWindow, hz, 22050);
+    EXPECT_GT(share, 0.15) << hz << " Hz";
+    EXPECT_LT(share, 0.6) << hz << " Hz";
   }
 }
 
