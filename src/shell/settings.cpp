@@ -80,6 +80,7 @@ void Settings::LoadSettings() {
     }
     sys_.*kProtectedFields[i].field = std::move(text);
   }
+  sys_.ServerHost = store_.ReadString(s, "ServerHost", kDefaultServerHost);
   store_.Close();
 
   if (refresh_) refresh_();
@@ -118,7 +119,8 @@ bool Settings::SaveSettings() {
                        store_.WriteString(s, "Gender", sys_.Gender.view()) &&
                        store_.WriteString(s, "Caption", sys_.Caption.view()) &&
                        store_.WriteBool(s, "RadioLinkActive", sys_.RadioLinkActive) &&
-                       store_.WriteInteger(s, "RadioLinkChannel", sys_.RadioLinkChannel);
+                       store_.WriteInteger(s, "RadioLinkChannel", sys_.RadioLinkChannel) &&
+                       store_.WriteString(s, "ServerHost", sys_.ServerHost);
   const bool closed = store_.Close();
   return written && closed;
 }

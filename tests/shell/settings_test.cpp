@@ -12,11 +12,11 @@ constexpr std::string_view kSection = "Client";
 
 // Every key SaveSettings writes, in the order it writes them.
 const std::vector<std::string> kSaveOrder = {
-    "Encrypt",         "UserName",      "Left",          "Top",           "PlaySounds",
-    "FirewallMsg",     "ShowHints",     "PrivateOnly",   "ChannelKey001", "ChannelKey002",
-    "ChannelKey003",   "ChannelEnc001", "ChannelEnc002", "ChannelEnc003", "FirstName",
-    "LastName",        "Country",       "Gender",        "Caption",       "RadioLinkActive",
-    "RadioLinkChannel"};
+    "Encrypt",          "UserName",      "Left",          "Top",           "PlaySounds",
+    "FirewallMsg",      "ShowHints",     "PrivateOnly",   "ChannelKey001", "ChannelKey002",
+    "ChannelKey003",    "ChannelEnc001", "ChannelEnc002", "ChannelEnc003", "FirstName",
+    "LastName",         "Country",       "Gender",        "Caption",       "RadioLinkActive",
+    "RadioLinkChannel", "ServerHost"};
 
 const std::vector<std::string> kChannelKeys = {"ChannelKey001", "ChannelKey002", "ChannelKey003",
                                                "ChannelEnc001", "ChannelEnc002", "ChannelEnc003"};
@@ -74,6 +74,7 @@ TEST_F(SettingsTest, AFreshStoreGivesTheDefaults) {
               sys_.Gender.empty() && sys_.Caption.empty());
   EXPECT_FALSE(sys_.RadioLinkActive);
   EXPECT_EQ(sys_.RadioLinkChannel, 0);
+  EXPECT_EQ(sys_.ServerHost, kDefaultServerHost);
   EXPECT_EQ(ChannelValues(sys_), std::vector<std::string>(6));
   EXPECT_EQ(sys_.AppDataFolder, "/appdata");
   EXPECT_EQ(settings_.ProfilePhotoFile(), "/appdata/CVProfile.Img");
@@ -139,6 +140,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   sys_.ChannelKey002 = "P22";
   sys_.ChannelEnc001 = std::string("any bytes \x01\xFF and a phrase longer than 32 chars");
   sys_.ChannelEnc003 = "eight ch";
+  sys_.ServerHost = "203.0.113.9";
   ASSERT_TRUE(settings_.SaveSettings());
   EXPECT_FALSE(store_.IsOpen());
 
@@ -167,6 +169,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   EXPECT_EQ(sys_.Gender.view(), "Female");
   EXPECT_EQ(sys_.Caption.view(), saved.Caption.view());
   EXPECT_EQ(sys_.RadioLinkChannel, 17);
+  EXPECT_EQ(sys_.ServerHost, "203.0.113.9");
   EXPECT_EQ(ChannelValues(sys_), ChannelValues(saved));
 }
 

@@ -5,6 +5,10 @@
 #include <QHostInfo>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/runtime/qt_host_lookup.h"
@@ -50,13 +54,29 @@ void QtRuntime::processEvents() {
   QCoreApplication::processEvents();
 }
 
+void QtRuntime::processEvents(Millis max_wait) {
+  // The timer only wakes the wait; the loop returns after the first burst of events.
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(static_cast<int>(std::clamp<Millis::rep>(max_wait.count(), 0, INT32_MAX)));
+  ++waiting_;
+  try {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  } catch (...) {
+    --waiting_;
+    throw;
+  }
+  --waiting_;
+}
+
 void QtRuntime::setIdleStep(std::function<void()> step) {
   idle_step_ = std::move(step);
 }
 
 void QtRuntime::RunIdleStep() {
   // A nested loop started by the idle step itself (a modal dialog) does not run it again.
-  if (in_idle_step_ || !idle_step_) return;
+  // Nor does a wait inside a handler: the step runs when that handler has returned.
+  if (in_idle_step_ || waiting_ > 0 || !idle_step_) return;
   in_idle_step_ = true;
   const std::function<void()> step = idle_step_;
   try {
@@ -81,6 +101,18 @@ std::string QtRuntime::LocalHostName() const {
 
 std::optional<Ipv4> QtRuntime::ResolveIpv4(std::string_view host) {
   return LookUpIpv4(host);
+}
+
+std::optional<Ipv4> QtRuntime::OutboundAddress() {
+  // Connecting a UDP socket only picks the route and the local address; nothing is sent.
+  // The destination is a documentation address, reached through the default route.
+  QUdpSocket probe;
+  probe.connectToHost(QHostAddress(QStringLiteral("192.0.2.1")), 9);
+  if (!probe.waitForConnected(1000)) return std::nullopt;
+  bool ok = false;
+  const quint32 address = probe.localAddress().toIPv4Address(&ok);
+  if (!ok || address == 0) return std::nullopt;
+  return Ipv4{address};
 }
 
 }  // namespace corvane

@@ -25,6 +25,7 @@ class QtRuntime : public Runtime {
   // Work still pending when the runtime is destroyed is dropped.
   void post(std::function<void()> work) override;
   void processEvents() override;
+  void processEvents(Millis max_wait) override;
   void setIdleStep(std::function<void()> step) override;
 
   std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> fire) override;
@@ -32,6 +33,8 @@ class QtRuntime : public Runtime {
 
   std::string LocalHostName() const override;
   std::optional<Ipv4> ResolveIpv4(std::string_view host) override;
+  // The local address of a UDP socket connected (not sent on) to a public address.
+  std::optional<Ipv4> OutboundAddress() override;
 
  private:
   void RunIdleStep();
@@ -41,6 +44,7 @@ class QtRuntime : public Runtime {
   QMetaObject::Connection idle_connection_;
   std::function<void()> idle_step_;
   bool in_idle_step_ = false;
+  int waiting_ = 0;  // depth of processEvents(max_wait) calls
 };
 
 }  // namespace corvane

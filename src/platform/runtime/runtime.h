@@ -40,6 +40,10 @@ class Runtime {
   // Runs the events that are pending now, from inside a handler. Re-entrant: a handler
   // that runs here may call it again.
   virtual void processEvents() = 0;
+  // Runs the events that are pending now; when none is, waits up to `max_wait` for the next
+  // one and runs what is due then. For a step that must wait for an answer without spinning.
+  // The idle step does not run inside it. Re-entrant like processEvents().
+  virtual void processEvents(Millis max_wait) = 0;
   // Runs `step` each time the loop has drained its queue (once per idle period, never in
   // a busy loop). Replaces the previous idle step; an empty function removes it.
   virtual void setIdleStep(std::function<void()> step) = 0;
@@ -50,6 +54,10 @@ class Runtime {
   // This host's name, and the first IPv4 address a name resolves to.
   virtual std::string LocalHostName() const = 0;
   virtual std::optional<Ipv4> ResolveIpv4(std::string_view host) = 0;
+  // The address of this host's interface that reaches the network (the one a datagram to a
+  // public address would leave from), found without sending anything; nullopt when there is
+  // no such interface.
+  virtual std::optional<Ipv4> OutboundAddress() = 0;
 };
 
 }  // namespace corvane

@@ -35,6 +35,10 @@ void SimHost::processEvents() {
   world_.ProcessEventsOf(*this);
 }
 
+void SimHost::processEvents(Millis max_wait) {
+  world_.WaitForEventsOf(*this, max_wait);
+}
+
 void SimHost::setIdleStep(std::function<void()> step) {
   idle_step_ = std::move(step);
 }

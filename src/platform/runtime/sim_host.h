@@ -35,6 +35,9 @@ class SimHost : public Runtime {
   // Runs this host's events that are due at the current virtual time and were pending
   // when the outermost of the nested calls began.
   void processEvents() override;
+  // Steps the whole world (the other hosts included) until this host has run an event or
+  // `max_wait` of virtual time has passed. This host's idle step does not run meanwhile.
+  void processEvents(Millis max_wait) override;
   // Runs after each batch of events at one virtual time in which this host had work.
   void setIdleStep(std::function<void()> step) override;
 
@@ -43,6 +46,8 @@ class SimHost : public Runtime {
 
   std::string LocalHostName() const override { return name_; }
   std::optional<Ipv4> ResolveIpv4(std::string_view host) override;
+  // The host's own address.
+  std::optional<Ipv4> OutboundAddress() override { return address_; }
 
   const std::string& Name() const { return name_; }
   // The host's own address: on its LAN when it sits behind a translator.
@@ -84,6 +89,9 @@ class SimHost : public Runtime {
   std::function<void()> idle_step_;
   // While processEvents runs: the first sequence number it leaves for later.
   std::optional<std::uint64_t> processing_limit_;
+  // Events of this host run so far, and the depth of waits in processEvents(max_wait).
+  std::uint64_t events_run_ = 0;
+  int waiting_ = 0;
   std::map<std::uint16_t, Binding> sockets_;
   std::uint16_t next_ephemeral_port_ = 49152;
 };

@@ -151,9 +151,29 @@ void SimWorld::ProcessEventsOf(SimHost& host) {
     if (next->time > now_ || next->sequence >= limit) break;
     const std::function<void()> task = host.queue_.TakeNext();
     host.awake_ = true;
+    ++host.events_run_;
     RunTask(task);
   }
   if (outermost) host.processing_limit_.reset();
+}
+
+void SimWorld::WaitForEventsOf(SimHost& host, Millis max_wait) {
+  const Millis deadline = now_ + std::max(max_wait, Millis(0));
+  const std::uint64_t before = host.events_run_;
+  ++host.waiting_;
+  try {
+    ProcessEventsOf(host);
+    while (host.events_run_ == before) {
+      if (!Step(deadline)) {
+        now_ = std::max(now_, deadline);
+        break;
+      }
+    }
+  } catch (...) {
+    --host.waiting_;
+    throw;
+  }
+  --host.waiting_;
 }
 
 bool SimWorld::Step(Millis end) {
@@ -174,7 +194,10 @@ bool SimWorld::Step(Millis end) {
 
   now_ = next->time;
   const std::function<void()> task = queue->TakeNext();
-  if (owner != nullptr) owner->awake_ = true;
+  if (owner != nullptr) {
+    owner->awake_ = true;
+    ++owner->events_run_;
+  }
   RunTask(task);
   return true;
 }
@@ -184,7 +207,8 @@ bool SimWorld::RunIdleSteps() {
   // By index: an idle step may add hosts.
   for (std::size_t i = 0; i < hosts_.size(); ++i) {
     SimHost& host = *hosts_[i];
-    if (!host.awake_) continue;
+    // A host that waits inside a handler goes idle only when that handler has returned.
+    if (!host.awake_ || host.waiting_ > 0) continue;
     host.awake_ = false;
     any = true;
     if (host.idle_step_) RunTask(std::function<void()>(host.idle_step_));

@@ -66,6 +66,11 @@ class SimWorld {
   // Used by hosts: the next key in insertion order, and the body of SimHost::processEvents.
   SimEventQueue::Key MakeKey(Millis at);
   void ProcessEventsOf(SimHost& host);
+  // The body of SimHost::processEvents(max_wait): runs the host's pending events, and when
+  // there are none, steps the world (every host, the world's own work, idle steps of the
+  // other hosts) until the host has run one or `max_wait` has passed. Unlike RunFor it may
+  // be called from inside a run; the clock may then pass the end of the outer run.
+  void WaitForEventsOf(SimHost& host, Millis max_wait);
 
  private:
   bool Step(Millis end);

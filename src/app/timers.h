@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/timer.h"
+
+namespace corvane {
+
+// The Timers module: every periodic session timer, created in this order and counting from
+// creation (ManualTrans excepted). The client core gives each its OnTimer.
+class TTimers {
+ public:
+  explicit TTimers(Runtime& runtime);
+  TTimers(const TTimers&) = delete;
+  TTimers& operator=(const TTimers&) = delete;
+
+  TTimer Reg;            // registration request
+  TTimer PrivChannel01;  // private channel requests of slots 1 to 3
+  TTimer PrivChannel02;
+  TTimer PrivChannel03;
+  TTimer Startup;      // the one-shot start-up step
+  TTimer Stun;         // the NAT probe
+  TTimer Event;        // counts the seconds since the last announcement
+  TTimer ACK;          // the liveness pass
+  TTimer ManualTrans;  // ends a manual transmission indication
+  TTimer MsgTimer;     // rests the status line
+
+  void StopAll();
+};
+
+}  // namespace corvane

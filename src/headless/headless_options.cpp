@@ -1,0 +1,86 @@
+#include "headless/headless_options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace corvane {
+
+const std::string_view kHeadlessUsage =
+    "Usage: corvane-headless [options]\n"
+    "\n"
+    "A Corvane client without windows: registers with the rendezvous server, joins a\n"
+    "channel and prints one line per change of what a window would show.\n"
+    "\n"
+    "  --server HOST       the rendezvous server (default: the ServerHost setting)\n"
+    "  --bind ADDRESS      local IPv4 address for both sockets (several clients on one\n"
+    "                      machine: 127.0.0.2, 127.0.0.3, ...)\n"
+    "  --alias NAME        the alias shown to other users\n"
+    "  --channel N         after start-up, move to channel N (1 to 999)\n"
+    "  --code CODE         private channel code of slot 1\n"
+    "  --phrase PHRASE     pass phrase of slot 1 (codes beginning with E)\n"
+    "  --duration SECONDS  leave after this time (default: run until SIGINT/SIGTERM)\n"
+    "  --settings FILE     settings file (default: the per-user settings file)\n"
+    "  --help              show this text\n";
+
+namespace {
+
+bool ParseInt(std::string_view text, int& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSeconds(std::string_view text, double& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && out >= 0;
+}
+
+}  // namespace
+
+std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
+    const std::vector<std::string_view>& args) {
+  HeadlessOptions options;
+  using Setter = std::function<bool(std::string_view)>;
+  auto text = [](std::optional<std::string>& field) {
+    return Setter([&field](std::string_view v) { return field = std::string(v), true; });
+  };
+  const std::map<std::string_view, Setter> setters = {
+      {"--server", text(options.server)},
+      {"--bind", Setter([&](std::string_view v) { return options.bind = v, true; })},
+      {"--alias", text(options.alias)},
+      {"--channel", Setter([&](std::string_view v) {
+         return ParseInt(v, options.channel) && options.channel >= 1 && options.channel <= 999;
+       })},
+      {"--code", text(options.code)},
+      {"--phrase", text(options.phrase)},
+      {"--duration",
+       Setter([&](std::string_view v) { return ParseSeconds(v, options.duration_seconds); })},
+      {"--settings", text(options.settings)},
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const auto equals = arg.find('='); equals != std::string_view::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    const auto setter = setters.find(name);
+    if (setter == setters.end()) return "unknown option " + std::string(arg);
+    if (!value) {
+      if (i + 1 == args.size()) return std::string(name) + " needs a value";
+      value = args[++i];
+    }
+    if (!setter->second(*value)) {
+      return "bad value for " + std::string(name) + ": " + std::string(*value);
+    }
+  }
+  return options;
+}
+
+}  // namespace corvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace corvane {
+
+// The command line of corvane-headless.
+struct HeadlessOptions {
+  std::optional<std::string> server;    // --server HOST
+  std::string bind;                     // --bind ADDRESS
+  std::optional<std::string> alias;     // --alias NAME
+  int channel = 0;                      // --channel N, 0: stay where start-up lands
+  std::optional<std::string> code;      // --code CODE (private channel slot 1)
+  std::optional<std::string> phrase;    // --phrase PHRASE (its pass phrase)
+  double duration_seconds = 0;          // --duration SECONDS, 0: until a signal
+  std::optional<std::string> settings;  // --settings FILE
+  bool help = false;
+};
+
+extern const std::string_view kHeadlessUsage;
+
+// The options, or the text of what is wrong with the command line. Takes "--name value"
+// and "--name=value".
+std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
+    const std::vector<std::string_view>& args);
+
+}  // namespace corvane

@@ -1,0 +1,91 @@
+// corvane-headless: the Corvane client without windows, on the Qt event loop. Prints one
+// line per change of what a window would show: seconds since start, what, value.
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/client_core.h"
+#include "headless/channel_mover.h"
+#include "headless/console_services.h"
+#include "headless/headless_options.h"
+#include "platform/runtime/qt_runtime.h"
+#include "platform/runtime/stop_signals.h"
+#include "platform/runtime/timer.h"
+#include "platform/store/file_settings_store.h"
+#include "shell/settings_section.h"
+
+namespace {
+
+// How long a --channel move waits for the server to open a private channel's row.
+constexpr corvane::Millis kPrivateChannelPatience{10000};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace corvane;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto parsed = ParseHeadlessOptions(args);
+  if (const auto* error = std::get_if<std::string>(&parsed)) {
+    std::cerr << "corvane-headless: " << *error << " (try --help)\n";
+    return 2;
+  }
+  const HeadlessOptions& options = std::get<HeadlessOptions>(parsed);
+  if (options.help) {
+    std::cout << kHeadlessUsage;
+    return 0;
+  }
+
+  QCoreApplication app(argc, argv);
+  QtRuntime runtime;
+  const EnvLookup env = ProcessEnvironment();
+  FileSettingsStore store(options.settings.value_or(FileSettingsStore::DefaultPath(env)));
+
+  auto print = [&runtime](std::string_view what, std::string_view value) {
+    std::printf("%9.3f %.*s %.*s\n", static_cast<double>(runtime.now().count()) / 1000.0,
+                static_cast<int>(what.size()), what.data(), static_cast<int>(value.size()),
+                value.data());
+    std::fflush(stdout);
+  };
+  PrintedSounds sounds(print);
+  ConsoleNotices notices;
+
+  ClientCoreOptions core_options;
+  core_options.settings_section = SettingsSection(argv[0]);
+  core_options.server_host = options.server;
+  core_options.bind_address = options.bind;
+  core_options.env = env;
+  ClientCore core(runtime, store, {sounds, notices}, core_options);
+  core.Views().changes.SetListener(print);
+  core.SetTerminateHandler([](int status) { QCoreApplication::exit(status); });
+
+  StopSignals stop_signals([&core](int) { core.Close(); });
+  if (!stop_signals.Installed()) std::cerr << "corvane-headless: signals not handled\n";
+
+  core.Start();
+  if (core.Started() && !core.Terminated()) {
+    TSysRecord& sys = core.Sys();
+    if (options.alias) sys.UserName = *options.alias;
+    if (options.code) sys.ChannelKey001 = *options.code;
+    if (options.phrase) sys.ChannelEnc001 = *options.phrase;
+  }
+
+  std::unique_ptr<ChannelMover> mover;
+  if (options.channel > 0) {
+    mover = std::make_unique<ChannelMover>(core, options.channel, kPrivateChannelPatience);
+  }
+  std::unique_ptr<TTimer> end;
+  if (options.duration_seconds > 0) {
+    end = std::make_unique<TTimer>(
+        runtime, Millis(static_cast<long long>(options.duration_seconds * 1000)), true);
+    end->OnTimer = [&core] { core.Close(); };
+  }
+
+  // The terminate handler ends the loop, also after a fatal start.
+  const int status = QCoreApplication::exec();
+  mover.reset();
+  end.reset();
+  return status;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/runtime/ipv4.h"
+#include "protocol/control_datagram.h"
+#include "protocol/peer_datagram.h"
+#include "session/session_context.h"
+
+namespace corvane {
+
+// The peer table's life: peers from the server's announcements, the "ACK" openers, the
+// liveness exchange every 10 seconds with the port it pins, goodbyes and expiry after more
+// than 30 silent seconds.
+class Liveness {
+ public:
+  explicit Liveness(SessionContext& context) : c_(context) {}
+
+  void HandleAnnouncement(const TControlDatagram& announcement);
+  // The ACK timer's tick: a dgAlive to every port of every peer.
+  void SendAliveToAll();
+  void OnAlive(const TPeerDatagram& alive, const Endpoint& from);
+  void OnLeave(const TPeerDatagram& leave);
+  // A dgLeave to every peer, then the table and the member list are emptied.
+  void LeaveAllPeers();
+  // Drops the peers silent for more than 30 whole seconds.
+  void ExpirePeers();
+
+ private:
+  void AddPeer(const TControlDatagram& announcement);
+  void Log(const char* action, const TClient& peer, std::int32_t port);
+
+  SessionContext& c_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "protocol/control_datagram.h"
+#include "session/channel_switcher.h"
+#include "session/session_context.h"
+
+namespace corvane {
+
+// The three private channel slots: their codes are resolved by the server (up to ten
+// requests a second apart), a reply opens the channel's row and lights the slot's light,
+// and a click on a lit light switches there.
+class PrivateChannels {
+ public:
+  static constexpr int kSlots = 3;
+
+  PrivateChannels(SessionContext& context, ChannelSwitcher& switcher)
+      : c_(context), switcher_(switcher) {}
+
+  // Slot k (1 to 3): its code and pass phrase settings.
+  const std::string& Code(int k) const;
+  const std::string& PassPhrase(int k) const;
+
+  // Request timer k's tick.
+  void Tick(int k);
+  void OnReply(const TControlDatagram& reply);
+  // Light k clicked.
+  void Click(int k);
+  // After the configuration dialog is confirmed and its codes stored: every slot asks
+  // again and the channel cipher follows the current row. Registration restarts first; the
+  // caller does that.
+  void ResetAfterConfig();
+
+  void SendPrivateChannelRequest(const std::string& code);
+  // Whether some slot still asks (a code, its light dark and its timer running).
+  bool Asking() const;
+  int RequestCount(int k) const { return counts_.at(static_cast<std::size_t>(k - 1)); }
+
+ private:
+  SessionContext& c_;
+  ChannelSwitcher& switcher_;
+  std::array<int, kSlots> counts_{};
+};
+
+}  // namespace corvane

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Real test: corvane-server on 127.0.0.1 and two corvane-headless on 127.0.0.2 and
+# 127.0.0.3 see each other join and leave, on a public channel and on a private
+# enciphered one (both with the same pass phrase: the member line carries ";1").
+# Usage: loopback_test.sh SERVER HEADLESS
+set -euo pipefail
+server=$1
+headless=$2
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+
+cat >"$work/server.ini" <<'INI'
+[code Eteam]
+channel = 150
+name = Team
+INI
+"$server" --config "$work/server.ini" --bind 127.0.0.1 >"$work/server.log" 2>&1 &
+sleep 0.5
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.log; do echo "== $f"; cat "$f"; done
+  exit 1
+}
+
+# run NAME ADDRESS SECONDS [options...]: one client in the background, its output in NAME.log
+run() {
+  local name=$1 address=$2 seconds=$3
+  shift 3
+  "$headless" --server 127.0.0.1 --bind "$address" --alias "$name" --duration "$seconds" \
+    --settings "$work/$name.ini" "$@" >"$work/$name.log" 2>&1 &
+}
+
+# Public channel: alice stays longer than bob, so she sees him come and go.
+run alice 127.0.0.2 7
+a=$!
+run bob 127.0.0.3 4
+b=$!
+wait $a $b
+grep -q 'MemberList insert 0 bob$' "$work/alice.log" || fail "alice never saw bob"
+grep -q 'MemberList insert 0 alice$' "$work/bob.log" || fail "bob never saw alice"
+grep -q 'MemberList remove 0' "$work/alice.log" || fail "alice never saw bob leave"
+
+# Private enciphered channel 150 through the code "Eteam" and a shared pass phrase.
+run carol 127.0.0.2 9 --code Eteam --phrase "river stone" --channel 150
+c=$!
+run dave 127.0.0.3 7 --code Eteam --phrase "river stone" --channel 150
+d=$!
+wait $c $d
+grep -q 'ChannelNumber 150' "$work/carol.log" || fail "carol never reached channel 150"
+grep -q 'ChannelLock on' "$work/carol.log" || fail "channel 150 is not shown enciphered"
+grep -Eq 'MemberList (insert 0|set 0) dave;1$' "$work/carol.log" ||
+  fail "carol never saw dave with a matching pass phrase"
+grep -q 'MemberList remove 0' "$work/carol.log" || fail "carol never saw dave leave"
+echo "PASS"

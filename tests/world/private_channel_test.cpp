@@ -1,0 +1,49 @@
+// Private channel requests and replies over the network.
+#include "world/world_fixture.h"
+
+namespace corvane {
+namespace {
+
+TEST_F(WorldTest, ACodeLongerThanTenCharactersNeverLights) {
+  ServerConfig config;
+  config.private_codes["ABCDEFGHIJ"] = {.number = 104, .name = "Long", .state = true};
+  StartServer(config);
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr, [](MemorySettingsStore& store) {
+    SetText(store, "ChannelKey001", "ABCDEFGHIJK");
+  });
+  world_.RunFor(20s);
+  const auto requests = Sent(a.host, kClientControlPort, TDatagramType::dgPrivateChannel);
+  ASSERT_EQ(requests.size(), 10u);
+  EXPECT_EQ(Control(requests[0]).Entry.Code, "ABCDEFGHIJ");
+  EXPECT_FALSE(a.core->Views().lights.Get(1).lit);
+  EXPECT_TRUE(a.core->Channels().Row(104).State);  // the row still follows the reply
+  EXPECT_EQ(a.core->Channels().Row(104).Name, "Long");
+}
+
+TEST_F(WorldTest, TwoSlotsWithOneCodeBothLightAndConfigResetsThem) {
+  ServerConfig config;
+  config.private_codes["P102"] = {.number = 102, .name = "Private 102", .state = true};
+  StartServer(config);
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr, [](MemorySettingsStore& store) {
+    SetText(store, "ChannelKey001", "P102");
+    SetText(store, "ChannelKey003", "P102");
+  });
+  world_.RunFor(5s);
+  EXPECT_EQ(a.core->Views().lights.Get(1).tag, 102);
+  EXPECT_EQ(a.core->Views().lights.Get(3).tag, 102);
+  EXPECT_TRUE(a.core->Views().lights.Get(3).lit);
+  EXPECT_EQ(Sent(a.host, kClientControlPort, TDatagramType::dgPrivateChannel).size(), 2u);
+
+  Act(a, [](ClientCore& core) { core.ConfigConfirmed(); });
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(a.core->Views().lights.Get(k),
+              (PrivateLightsModel::Light{.lit = false, .tag = 0, .hint = "Private Channel"}));
+  }
+  EXPECT_FALSE(a.core->Channels().Row(102).State);
+  world_.RunFor(5s);
+  EXPECT_TRUE(a.core->Views().lights.Get(1).lit);
+  EXPECT_TRUE(a.core->Channels().Row(102).State);
+}
+
+}  // namespace
+}  // namespace corvane
