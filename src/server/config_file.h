@@ -9,7 +9,7 @@
 namespace corvane {
 
 // Reads the server's configuration file: INI style, sections [server], [limits], [channels]
-// and one [code CODE] per private channel code (the format is in README-server.md).
+// and one [code CODE] per private channel code (the format is in the README).
 // Values not given keep the defaults of ServerConfig. The result is the configuration, or
 // the first error as "line N: what is wrong".
 using ConfigResult = std::variant<ServerConfig, std::string>;

@@ -24,7 +24,7 @@ constexpr std::string_view kUsage =
     "The rendezvous server of Corvane clients: registration, announcements, channel names,\n"
     "private channel codes (UDP control port 7733) and the address probe (UDP port 7732).\n"
     "\n"
-    "  --config FILE     read settings from FILE (INI style, see README-server.md)\n"
+    "  --config FILE     read settings from FILE (INI style, see the README)\n"
     "  --bind ADDRESS    listen on this IPv4 address only (default 0.0.0.0, every address);\n"
     "                    overrides the bind key of the configuration file\n"
     "  --help            show this text\n"
