@@ -11,10 +11,10 @@
 
 #include "platform/runtime/ipv4.h"
 #include "platform/runtime/qt_runtime.h"
+#include "platform/runtime/stop_signals.h"
 #include "server/config_file.h"
 #include "server/log_sink.h"
 #include "server/rendezvous_server.h"
-#include "platform/runtime/stop_signals.h"
 
 namespace {
 
