@@ -81,6 +81,8 @@ void BM_PlaybackPerBlock(benchmark::State& state) {
   SimWorld world(7);
   SimHost& host = world.AddHost("client", "10.0.0.1");
   SimWaveDevices devices(host);
+  // The recorder's copy of each block is a test aid, not part of the playback path.
+  devices.Recorder().SetEnabled(false);
   TdeAudioOut player(devices);
   player.SetFormat(TdeWaveFormat::Pcm(1, 22050, 16));
   player.SetBufferCount(0);

@@ -42,7 +42,13 @@ ClientCore::ClientCore(Runtime& runtime, SettingsStore& store, ClientCoreService
       session_services_{services.sounds, services.notices, services.voice, services.chat,
                         options_.clock_text ? options_.clock_text : LocalClockText},
       server_(runtime, std::string(kDefaultServerHost), options_.server_control_port,
-              options_.server_probe_port) {}
+              options_.server_probe_port) {
+  if (services_.voice == nullptr && services_.wave != nullptr) {
+    own_voice_factory_ =
+        std::make_unique<PeerVoiceFactory>(runtime_, *services_.wave, decoded_voice_);
+    session_services_.voice = own_voice_factory_.get();
+  }
+}
 
 ClientCore::~ClientCore() {
   runtime_.setIdleStep({});
@@ -55,7 +61,7 @@ void ClientCore::Start() {
   // Audio opens the peer socket.
   sys_ = std::make_unique<TSys>(store_, options_.settings_section,
                                 options_.env ? options_.env : ProcessEnvironment(), views_.members);
-  audio_ = std::make_unique<TAudio>(runtime_, options_.bind_address);
+  audio_ = std::make_unique<TAudio>(runtime_, options_.bind_address, services_.wave);
   socket_ = std::make_unique<TSocket>(runtime_, sys_->SessionLock, server_);
   CreateSession();
 
@@ -77,6 +83,7 @@ void ClientCore::Start() {
       .PrivChannel = {&timers_->PrivChannel01, &timers_->PrivChannel02, &timers_->PrivChannel03},
       .Stun = &timers_->Stun,
       .MsgTimer = &timers_->MsgTimer};
+  CreateVoice();
   WireTimers();
   if (terminated_) {
     Quiet();
@@ -115,6 +122,20 @@ void ClientCore::CreateSession() {
   probe_ = std::make_unique<NatProbe>(*context_);
 }
 
+void ClientCore::CreateVoice() {
+  // The radio link reads the transmit state and its port setting when it keys.
+  if (services_.serial != nullptr) {
+    radio_ = std::make_unique<TRadioLink>(
+        runtime_, *services_.serial, [this] { return audio_ && audio_->Transmitting; },
+        [this] { return sys_ ? sys_->Record.RadioLinkPort : std::string(); });
+    radio_->OnMicLed = [this](bool lit) { views_.leds.Set("RadioMicLed", lit); };
+    radio_->OnPortError = [this](const std::string& error) { ShowStatus(error); };
+  }
+  transmitter_ = std::make_unique<VoiceTransmitter>(
+      *context_, timers_->ManualTrans, [this](std::string text) { ShowStatus(std::move(text)); });
+  receiver_ = std::make_unique<VoiceReceiver>(*context_, radio_.get());
+}
+
 void ClientCore::WireTimers() {
   TTimers& t = *timers_;
   t.Reg.OnTimer = [this] { registration_->RegTick(); };
@@ -125,7 +146,7 @@ void ClientCore::WireTimers() {
   t.Stun.OnTimer = [this] { probe_->StunTick(); };
   t.Event.OnTimer = [this] { registration_->EventTick(); };
   t.ACK.OnTimer = [this] { liveness_->SendAliveToAll(); };
-  t.ManualTrans.OnTimer = [this] { timers_->ManualTrans.SetEnabled(false); };
+  t.ManualTrans.OnTimer = [this] { transmitter_->ManualTransTimer(); };
   t.MsgTimer.OnTimer = [this] { views_.status.Rest(); };
 }
 
@@ -155,6 +176,7 @@ void ClientCore::IdleStep() {
 
 void ClientCore::PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint& from) {
   std::lock_guard guard(sys_->SessionLock);
+  receiver_->DatagramArrived();
   const auto received = ReadPeerSocket(data);
   if (!received) return;
   if (const auto* profile = std::get_if<TProfileDatagram>(&*received)) {
@@ -174,6 +196,7 @@ void ClientCore::PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint&
       if (server_.IsProbeSource(from)) probe_->OnProbeReply(datagram);
       break;
     case TDatagramType::dgVoice:
+      receiver_->OnVoice(datagram, from);
       if (peer_hooks_ != nullptr) peer_hooks_->OnVoice(datagram, from);
       break;
     case TDatagramType::dgText:
@@ -254,6 +277,22 @@ void ClientCore::SetMicrophone(bool open) {
   views_.channel.SetEnabled(open);
 }
 
+void ClientCore::PressTalk() {
+  if (transmitter_ && !terminated_) transmitter_->BtnTalkMouseDown();
+}
+
+void ClientCore::ReleaseTalk() {
+  if (transmitter_ && !terminated_) transmitter_->BtnTalkMouseUp();
+}
+
+void ClientCore::ToggleVox() {
+  if (transmitter_ && !terminated_) transmitter_->BtnVOXClick();
+}
+
+void ClientCore::ToggleMute() {
+  if (transmitter_ && !terminated_) transmitter_->BtnMuteClick();
+}
+
 std::string ClientCore::LocalAddress() {
   return corvane::LocalAddress(runtime_, options_.bind_address);
 }
@@ -309,10 +348,14 @@ void ClientCore::Quiet() {
     socket_->Close();
   }
   if (audio_) audio_->Close();
+  if (radio_) radio_->ReleaseRadio();
 }
 
 void ClientCore::FreeModules() {
   // Timers, Audio, Socket, Sys; the session parts that use them go with the timers.
+  transmitter_.reset();
+  receiver_.reset();
+  radio_.reset();
   timers_.reset();
   if (context_) context_->timers = {};
   probe_.reset();

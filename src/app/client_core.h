@@ -8,9 +8,12 @@
 
 #include "app/sys_module.h"
 #include "app/timers.h"
+#include "features/radio_link.h"
 #include "platform/runtime/runtime.h"
+#include "platform/serial/serial_port.h"
 #include "platform/store/environment.h"
 #include "platform/store/settings_store.h"
+#include "platform/wave/wave_device.h"
 #include "protocol/control_socket.h"
 #include "protocol/server_endpoint.h"
 #include "session/channel_switcher.h"
@@ -25,6 +28,10 @@
 #include "shell/sound_player.h"
 #include "shell/view_state.h"
 #include "voice/audio_module.h"
+#include "voice/peer_voice.h"
+#include "voice/voice_constants.h"
+#include "voice/voice_receiver.h"
+#include "voice/voice_transmitter.h"
 
 namespace corvane {
 
@@ -48,12 +55,20 @@ struct ClientCoreOptions {
   std::function<std::string()> clock_text;
 };
 
-// What the client needs from the program around it. The factories may be null.
+// What the client needs from the program around it. Every pointer may be null; what it
+// points to must outlive the core.
 struct ClientCoreServices {
   SoundPlayer& sounds;
   Notices& notices;
+  // Makes each peer's voice chain; null: the client's own decoder and player on `wave`.
   PeerVoiceChainFactory* voice = nullptr;
   PeerChatFactory* chat = nullptr;
+  // The sound card: the microphone and one output stream per peer (QtWaveDevices in the
+  // programs, SimWaveDevices in world tests). Null: nothing is captured or played.
+  WaveDevices* wave = nullptr;
+  // The radio link's port (QtSerialPort, FakeSerialPort). Null: there is no radio link and
+  // voice never keys.
+  SerialPort* serial = nullptr;
 };
 
 // One client: the modules (TSys, TAudio, TSocket, TTimers), the channel table, the session
@@ -103,6 +118,15 @@ class ClientCore : private ControlHandler {
   void SetEventLogVisible(bool visible) { views_.log.SetVisible(visible); }
   void ShowStatus(std::string text);
   void SetMicrophone(bool open);
+  // The voice buttons: the talk button pressed and released (any mouse button), the VOX
+  // button ("VOX is On"/"VOX is Off") and the mute button.
+  void PressTalk();
+  void ReleaseTalk();
+  void ToggleVox();
+  void ToggleMute();
+  // Every decoded block of every peer's voice, with the peer's ClientID (headless echo,
+  // recorders). Set it before Start or any time after; empty: none.
+  void SetDecodedVoiceHandler(DecodedVoiceHandler handler) { decoded_voice_ = std::move(handler); }
   // Later parts of the client act on voice, text and profiles through these.
   void SetPeerHooks(PeerDatagramHooks* hooks) { peer_hooks_ = hooks; }
 
@@ -123,6 +147,10 @@ class ClientCore : private ControlHandler {
   ChannelSwitcher& Switcher() { return *switcher_; }
   PrivateChannels& Private() { return *private_; }
   Liveness& Peering() { return *liveness_; }
+  VoiceTransmitter& Transmitter() { return *transmitter_; }
+  VoiceReceiver& Receiver() { return *receiver_; }
+  // Null when the program gave no serial port.
+  TRadioLink* RadioLink() { return radio_.get(); }
   bool Started() const { return sys_ != nullptr; }
 
   // The address sent as LanAddress.
@@ -146,6 +174,7 @@ class ClientCore : private ControlHandler {
   void Fatal(std::string_view message);
   void Quiet();
   void FreeModules();
+  void CreateVoice();
 
   Runtime& runtime_;
   SettingsStore& store_;
@@ -155,6 +184,8 @@ class ClientCore : private ControlHandler {
   ViewState views_;
   TChannelControl channels_;
   ServerEndpoint server_;
+  DecodedVoiceHandler decoded_voice_;
+  std::unique_ptr<PeerVoiceFactory> own_voice_factory_;
 
   std::unique_ptr<TSys> sys_;
   std::unique_ptr<TAudio> audio_;
@@ -166,6 +197,9 @@ class ClientCore : private ControlHandler {
   std::unique_ptr<PrivateChannels> private_;
   std::unique_ptr<NatProbe> probe_;
   std::unique_ptr<TTimers> timers_;
+  std::unique_ptr<TRadioLink> radio_;
+  std::unique_ptr<VoiceTransmitter> transmitter_;
+  std::unique_ptr<VoiceReceiver> receiver_;
 
   // Lives as long as the core: work it posts does nothing once the core is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -10,6 +10,8 @@ namespace corvane {
 
 // The rendezvous server's host name when the settings name none.
 inline constexpr std::string_view kDefaultServerHost = "rendezvous.corvane.net";
+// The radio link's serial device when the settings name none.
+inline constexpr std::string_view kDefaultRadioLinkPort = "/dev/ttyS0";
 
 // The client's settings and session values: one record per client, passed by reference.
 // Settings are filled by LoadSettings (which applies their defaults) and written back by
@@ -40,7 +42,8 @@ struct TSysRecord {
   std::string ChannelEnc001;  // pass phrases of the private channels 1 to 3
   std::string ChannelEnc002;
   std::string ChannelEnc003;
-  std::string ServerHost;  // host name or dotted address of the rendezvous server
+  std::string ServerHost;     // host name or dotted address of the rendezvous server
+  std::string RadioLinkPort;  // the serial device whose DTR and RTS key the radio
 
   // Session values.
   ShortString<12> ClientID;          // twelve digits 0 to 8, made once per run

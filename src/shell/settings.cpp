@@ -81,6 +81,7 @@ void Settings::LoadSettings() {
     sys_.*kProtectedFields[i].field = std::move(text);
   }
   sys_.ServerHost = store_.ReadString(s, "ServerHost", kDefaultServerHost);
+  sys_.RadioLinkPort = store_.ReadString(s, "RadioLinkPort", kDefaultRadioLinkPort);
   store_.Close();
 
   if (refresh_) refresh_();
@@ -120,7 +121,8 @@ bool Settings::SaveSettings() {
                        store_.WriteString(s, "Caption", sys_.Caption.view()) &&
                        store_.WriteBool(s, "RadioLinkActive", sys_.RadioLinkActive) &&
                        store_.WriteInteger(s, "RadioLinkChannel", sys_.RadioLinkChannel) &&
-                       store_.WriteString(s, "ServerHost", sys_.ServerHost);
+                       store_.WriteString(s, "ServerHost", sys_.ServerHost) &&
+                       store_.WriteString(s, "RadioLinkPort", sys_.RadioLinkPort);
   const bool closed = store_.Close();
   return written && closed;
 }

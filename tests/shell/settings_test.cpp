@@ -16,7 +16,7 @@ const std::vector<std::string> kSaveOrder = {
     "FirewallMsg",      "ShowHints",     "PrivateOnly",   "ChannelKey001", "ChannelKey002",
     "ChannelKey003",    "ChannelEnc001", "ChannelEnc002", "ChannelEnc003", "FirstName",
     "LastName",         "Country",       "Gender",        "Caption",       "RadioLinkActive",
-    "RadioLinkChannel", "ServerHost"};
+    "RadioLinkChannel", "ServerHost",    "RadioLinkPort"};
 
 const std::vector<std::string> kChannelKeys = {"ChannelKey001", "ChannelKey002", "ChannelKey003",
                                                "ChannelEnc001", "ChannelEnc002", "ChannelEnc003"};
@@ -75,6 +75,7 @@ TEST_F(SettingsTest, AFreshStoreGivesTheDefaults) {
   EXPECT_FALSE(sys_.RadioLinkActive);
   EXPECT_EQ(sys_.RadioLinkChannel, 0);
   EXPECT_EQ(sys_.ServerHost, kDefaultServerHost);
+  EXPECT_EQ(sys_.RadioLinkPort, kDefaultRadioLinkPort);
   EXPECT_EQ(ChannelValues(sys_), std::vector<std::string>(6));
   EXPECT_EQ(sys_.AppDataFolder, "/appdata");
   EXPECT_EQ(settings_.ProfilePhotoFile(), "/appdata/CVProfile.Img");
@@ -141,6 +142,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   sys_.ChannelEnc001 = std::string("any bytes \x01\xFF and a phrase longer than 32 chars");
   sys_.ChannelEnc003 = "eight ch";
   sys_.ServerHost = "203.0.113.9";
+  sys_.RadioLinkPort = "/dev/ttyUSB1";
   ASSERT_TRUE(settings_.SaveSettings());
   EXPECT_FALSE(store_.IsOpen());
 
@@ -152,6 +154,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   EXPECT_EQ(Stored("PrivateOnly"), StoredValue(std::string("1")));
   EXPECT_EQ(Stored("RadioLinkActive"), StoredValue(std::string("1")));
   EXPECT_EQ(Stored("RadioLinkChannel"), StoredValue(std::int32_t{17}));
+  EXPECT_EQ(Stored("RadioLinkPort"), StoredValue(std::string("/dev/ttyUSB1")));
   EXPECT_EQ(StoredText("ChannelKey001"), cipher_.EncipherText("E123456789"));
 
   const TSysRecord saved = sys_;
@@ -170,6 +173,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   EXPECT_EQ(sys_.Caption.view(), saved.Caption.view());
   EXPECT_EQ(sys_.RadioLinkChannel, 17);
   EXPECT_EQ(sys_.ServerHost, "203.0.113.9");
+  EXPECT_EQ(sys_.RadioLinkPort, "/dev/ttyUSB1");
   EXPECT_EQ(ChannelValues(sys_), ChannelValues(saved));
 }
 

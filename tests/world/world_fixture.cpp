@@ -19,8 +19,13 @@ void SetFlag(MemorySettingsStore& store, std::string_view key, bool on) {
   store.PutText(kSection, key, on ? "1" : "0");
 }
 
-WorldClient::WorldClient(SimHost& sim_host, std::function<void(MemorySettingsStore&)> settings)
+WorldClient::WorldClient(SimHost& sim_host, std::function<void(MemorySettingsStore&)> settings,
+                         bool voice)
     : host(sim_host) {
+  if (voice) {
+    wave = std::make_unique<SimWaveDevices>(host);
+    serial = std::make_unique<FakeSerialPort>(host);
+  }
   SetText(store, "UserName", host.Name());
   SetText(store, "ServerHost", kServerAddress);
   if (settings) settings(store);
@@ -28,7 +33,11 @@ WorldClient::WorldClient(SimHost& sim_host, std::function<void(MemorySettingsSto
   options.settings_section = std::string(kSection);
   options.env = [](const std::string&) -> std::optional<std::string> { return "/appdata"; };
   options.clock_text = [this] { return std::to_string(host.now().count()); };
-  core = std::make_unique<ClientCore>(host, store, ClientCoreServices{sounds, notices}, options);
+  core = std::make_unique<ClientCore>(
+      host, store,
+      ClientCoreServices{
+          .sounds = sounds, .notices = notices, .wave = wave.get(), .serial = serial.get()},
+      options);
   views = std::make_unique<RecordingViews>(core->Views().changes);
   core->Start();
 }
@@ -55,7 +64,7 @@ WorldClient& WorldTest::AddClient(std::string name, std::string_view address, Si
 
 WorldClient& WorldTest::AddClientOn(SimHost& host,
                                     std::function<void(MemorySettingsStore&)> settings) {
-  clients_.push_back(std::make_unique<WorldClient>(host, std::move(settings)));
+  clients_.push_back(std::make_unique<WorldClient>(host, std::move(settings), with_voice_));
   return *clients_.back();
 }
 

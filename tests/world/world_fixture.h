@@ -9,7 +9,9 @@
 
 #include "app/client_core.h"
 #include "platform/runtime/sim_world.h"
+#include "platform/serial/fake_serial_port.h"
 #include "platform/store/memory_settings_store.h"
+#include "platform/wave/sim_wave_devices.h"
 #include "protocol/control_datagram.h"
 #include "protocol/datagram_type.h"
 #include "protocol/peer_datagram.h"
@@ -29,11 +31,15 @@ class NullLog : public LogSink {
 };
 
 // One client on its own simulated host, with an in-memory settings store and recording
-// fakes for sounds, notices and view changes.
+// fakes for sounds, notices and view changes; with `voice`, also simulated wave devices
+// (silence at the microphone until a test sets a source) and a fake radio port.
 struct WorldClient {
-  WorldClient(SimHost& host, std::function<void(MemorySettingsStore&)> settings);
+  WorldClient(SimHost& host, std::function<void(MemorySettingsStore&)> settings,
+              bool voice = false);
 
   SimHost& host;
+  std::unique_ptr<SimWaveDevices> wave;
+  std::unique_ptr<FakeSerialPort> serial;
   MemorySettingsStore store;
   RecordingSounds sounds;
   RecordingNotices notices;
@@ -73,6 +79,8 @@ class WorldTest : public testing::Test {
   // Runs a UI action on the client's host loop, then lets the world run `after`.
   void Act(WorldClient& client, std::function<void(ClientCore&)> action, Millis after = 0ms);
 
+  // Clients added from now on get wave devices and a radio port.
+  bool with_voice_ = false;
   SimWorld world_{42};
   SimHost& server_host_;
   NullLog log_;

@@ -38,16 +38,11 @@ Millis QtRuntime::now() const {
 }
 
 void QtRuntime::post(std::function<void()> work) {
-  QMetaObject::invokeMethod(
-      context_.get(),
-      [work = std::move(work)] {
-        try {
-          work();
-        } catch (...) {
-          // Posted work that fails never reaches the event loop.
-        }
-      },
-      Qt::QueuedConnection);
+  work_.Push(std::move(work));
+}
+
+std::unique_ptr<PostedEvent> QtRuntime::CreatePostedEvent(std::function<void()> work) {
+  return std::make_unique<QtPostedEvent>(work_, std::move(work));
 }
 
 void QtRuntime::processEvents() {
@@ -71,6 +66,7 @@ void QtRuntime::processEvents(Millis max_wait) {
 
 void QtRuntime::setIdleStep(std::function<void()> step) {
   idle_step_ = std::move(step);
+  idle_step_replaced_ = true;
 }
 
 void QtRuntime::RunIdleStep() {
@@ -78,12 +74,17 @@ void QtRuntime::RunIdleStep() {
   // Nor does a wait inside a handler: the step runs when that handler has returned.
   if (in_idle_step_ || waiting_ > 0 || !idle_step_) return;
   in_idle_step_ = true;
-  const std::function<void()> step = idle_step_;
+  // The step runs out of the member, not from a copy (a copy may allocate, every idle
+  // period), and goes back unless it replaced itself meanwhile.
+  std::function<void()> step = std::move(idle_step_);
+  idle_step_ = nullptr;
+  idle_step_replaced_ = false;
   try {
     step();
   } catch (...) {
     // A failed idle step is dropped; the next idle period runs it again.
   }
+  if (!idle_step_replaced_) idle_step_ = std::move(step);
   in_idle_step_ = false;
 }
 

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <memory>
 
+#include "platform/runtime/qt_work_queue.h"
 #include "platform/runtime/runtime.h"
 
 class QObject;
@@ -22,8 +23,11 @@ class QtRuntime : public Runtime {
   QtRuntime& operator=(const QtRuntime&) = delete;
 
   Millis now() const override;
-  // Work still pending when the runtime is destroyed is dropped.
+  // Work still pending when the runtime is destroyed is dropped. Posted work shares one
+  // queued Qt event per burst (see QtWorkQueue).
   void post(std::function<void()> work) override;
+  // Posted like post(), without allocating.
+  std::unique_ptr<PostedEvent> CreatePostedEvent(std::function<void()> work) override;
   void processEvents() override;
   void processEvents(Millis max_wait) override;
   void setIdleStep(std::function<void()> step) override;
@@ -40,9 +44,11 @@ class QtRuntime : public Runtime {
   void RunIdleStep();
 
   QElapsedTimer clock_;
+  QtWorkQueue work_;
   std::unique_ptr<QObject> context_;
   QMetaObject::Connection idle_connection_;
   std::function<void()> idle_step_;
+  bool idle_step_replaced_ = false;  // setIdleStep was called while the idle step ran
   bool in_idle_step_ = false;
   int waiting_ = 0;  // depth of processEvents(max_wait) calls
 };

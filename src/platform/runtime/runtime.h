@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,22 @@ class TimerSource {
   virtual void Stop() = 0;
 };
 
+// A piece of work made once and posted to the loop again and again, for work that recurs at
+// audio rate: posting it allocates nothing. Made by Runtime::CreatePostedEvent; it must be
+// gone before its runtime is. The work may post, cancel or destroy its own event.
+class PostedEvent {
+ public:
+  // Drops a queued run.
+  virtual ~PostedEvent() = default;
+  // Queues one run on the loop after the events already pending; nothing more while a run
+  // is queued already (the work then runs once for all of those posts).
+  virtual void Post() = 0;
+  // Drops a queued run; nothing when none is queued.
+  virtual void Cancel() = 0;
+  // True from Post until the run begins or is cancelled.
+  virtual bool Pending() const = 0;
+};
+
 // The event loop and the operating system as the session sees them: the one place where
 // time, sockets and name resolution come from. Everything runs on the loop's thread.
 // Every callback the loop invokes (timers, socket handlers, posted work, the idle step)
@@ -35,8 +52,13 @@ class Runtime {
 
   // Monotonic time since an arbitrary start.
   virtual Millis now() const = 0;
-  // Runs `work` on the loop after the events already pending.
+  // Runs `work` on the loop after the events already pending. A callable too big for
+  // std::function's inline buffer costs a heap allocation per call: work that recurs at
+  // audio rate uses a PostedEvent instead.
   virtual void post(std::function<void()> work) = 0;
+  // A reusable event that runs `work` each time it is posted. The runtimes of this program
+  // post it without allocating; this default posts through post() and allocates each time.
+  virtual std::unique_ptr<PostedEvent> CreatePostedEvent(std::function<void()> work);
   // Runs the events that are pending now, from inside a handler. Re-entrant: a handler
   // that runs here may call it again.
   virtual void processEvents() = 0;

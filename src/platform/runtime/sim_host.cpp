@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/sim_nat.h"
+#include "platform/runtime/sim_posted_event.h"
 #include "platform/runtime/sim_timer_source.h"
 #include "platform/runtime/sim_udp_socket.h"
 #include "platform/runtime/sim_world.h"
@@ -41,6 +42,11 @@ void SimHost::processEvents(Millis max_wait) {
 
 void SimHost::setIdleStep(std::function<void()> step) {
   idle_step_ = std::move(step);
+  idle_step_replaced_ = true;
+}
+
+std::unique_ptr<PostedEvent> SimHost::CreatePostedEvent(std::function<void()> work) {
+  return std::make_unique<SimPostedEvent>(*this, std::move(work));
 }
 
 std::unique_ptr<TimerSource> SimHost::CreateTimerSource(std::function<void()> fire) {

@@ -41,6 +41,8 @@ class SimHost : public Runtime {
   // Runs after each batch of events at one virtual time in which this host had work.
   void setIdleStep(std::function<void()> step) override;
 
+  // Posted like post(), without allocating.
+  std::unique_ptr<PostedEvent> CreatePostedEvent(std::function<void()> work) override;
   std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> fire) override;
   std::unique_ptr<UdpSocket> CreateUdpSocket() override;
 
@@ -87,6 +89,7 @@ class SimHost : public Runtime {
   // as a program's loop goes idle once when it starts.
   bool awake_ = true;
   std::function<void()> idle_step_;
+  bool idle_step_replaced_ = false;  // setIdleStep was called while the idle step ran
   // While processEvents runs: the first sequence number it leaves for later.
   std::optional<std::uint64_t> processing_limit_;
   // Events of this host run so far, and the depth of waits in processEvents(max_wait).

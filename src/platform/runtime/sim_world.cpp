@@ -211,7 +211,14 @@ bool SimWorld::RunIdleSteps() {
     if (!host.awake_ || host.waiting_ > 0) continue;
     host.awake_ = false;
     any = true;
-    if (host.idle_step_) RunTask(std::function<void()>(host.idle_step_));
+    if (!host.idle_step_) continue;
+    // The step runs out of the host, not from a copy (a copy may allocate, after every batch),
+    // and goes back unless it replaced itself meanwhile.
+    std::function<void()> step = std::move(host.idle_step_);
+    host.idle_step_ = nullptr;
+    host.idle_step_replaced_ = false;
+    RunTask(step);
+    if (!host.idle_step_replaced_) host.idle_step_ = std::move(step);
   }
   return any;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/runtime/runtime.h"
@@ -19,9 +20,19 @@ struct PlayedBlock {
   std::vector<std::uint8_t> data;
 };
 
+// Keeps a copy of every block, which costs an allocation per block: a recorder that is
+// switched off keeps nothing, for runs that only need the audio to flow (benchmarks, long
+// soak runs).
 class PlaybackRecorder {
  public:
-  void Add(PlayedBlock block) { blocks_.push_back(std::move(block)); }
+  void Add(PlayedBlock block) {
+    if (enabled_) blocks_.push_back(std::move(block));
+  }
+  // Copies the bytes only when the recorder is on.
+  void Add(int stream, Millis start, Millis end, bool complete, std::span<const std::uint8_t> data);
+  bool Enabled() const { return enabled_; }
+  // Switching off keeps what is recorded so far.
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
   const std::vector<PlayedBlock>& Blocks() const { return blocks_; }
   // The blocks of one stream, in playing order.
   std::vector<PlayedBlock> StreamBlocks(int stream) const;
@@ -31,6 +42,7 @@ class PlaybackRecorder {
 
  private:
   std::vector<PlayedBlock> blocks_;
+  bool enabled_ = true;
 };
 
 }  // namespace corvane

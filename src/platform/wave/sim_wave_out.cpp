@@ -57,9 +57,8 @@ MMRESULT SimWaveOut::Reset() {
           static_cast<std::uint64_t>((now - start).count()) * format_.BytesPerSecond() / 1000;
       played -= played % format_.block_align;
       played = std::min<std::uint64_t>(played, head.buffer_length);
-      devices_.Recorder().Add(PlayedBlock{
-          stream_, start, now, false,
-          std::vector<std::uint8_t>(head.data, head.data + static_cast<std::size_t>(played))});
+      devices_.Recorder().Add(stream_, start, now, false,
+                              std::span(head.data, static_cast<std::size_t>(played)));
     }
   }
   playing_ = false;
@@ -90,9 +89,8 @@ void SimWaveOut::HeadPlayed() {
   if (!playing_ || queue_.Empty()) return;
   const WaveHeader& head = queue_.Front();
   const std::uint64_t end_bytes = run_bytes_ + head.buffer_length;
-  devices_.Recorder().Add(
-      PlayedBlock{stream_, TimeOfRunBytes(run_bytes_), TimeOfRunBytes(end_bytes), true,
-                  std::vector<std::uint8_t>(head.data, head.data + head.buffer_length)});
+  devices_.Recorder().Add(stream_, TimeOfRunBytes(run_bytes_), TimeOfRunBytes(end_bytes), true,
+                          std::span(head.data, head.buffer_length));
   run_bytes_ = end_bytes;
   queue_.FinishFront();
   if (queue_.Empty()) {

@@ -3,17 +3,35 @@
 #include <utility>
 
 namespace corvane {
+namespace {
+
+// Room for the buffers of a device before the lists have to grow.
+constexpr std::size_t kInitialCapacity = 16;
+
+}  // namespace
+
+WaveBufferQueue::WaveBufferQueue(Runtime& runtime)
+    : reports_(runtime.CreatePostedEvent([this] { RunReports(); })) {
+  queued_.reserve(kInitialCapacity);
+  finished_.reserve(kInitialCapacity);
+}
 
 MMRESULT WaveBufferQueue::Open(WaveDoneHandler done) {
   if (IsOpen()) return MMSYSERR_ALLOCATED;
-  link_ = std::make_shared<Link>(Link{std::move(done)});
+  done_ = std::move(done);
+  open_ = true;
+  ++generation_;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT WaveBufferQueue::Close() {
   if (!IsOpen()) return MMSYSERR_INVALHANDLE;
   if (!queued_.empty()) return WAVERR_STILLPLAYING;
-  link_.reset();
+  open_ = false;
+  // Reports not yet delivered die with the open device. The handler stays until the next
+  // Open: a batch running now may be inside it.
+  finished_.clear();
+  reports_->Cancel();
   return MMSYSERR_NOERROR;
 }
 
@@ -54,10 +72,35 @@ void WaveBufferQueue::FinishAll() {
 
 void WaveBufferQueue::Report(WaveHeader& header) {
   header.flags = (header.flags & ~kWaveHeaderInQueue) | kWaveHeaderDone;
-  std::weak_ptr<Link> link = link_;
-  runtime_.post([link, &header] {
-    if (auto alive = link.lock()) alive->done(header);
-  });
+  finished_.push_back(&header);
+  reports_->Post();
+}
+
+void WaveBufferQueue::RunReports() {
+  if (!open_) return;
+  // The handler may close, reopen or destroy the device: it runs from a copy, and the batch
+  // stops as soon as the device it belongs to is gone.
+  const WaveDoneHandler done = done_;
+  const std::uint64_t generation = generation_;
+  const std::size_t batch = finished_.size();
+  std::size_t handed = 0;
+  DestroyedFlag::Scope scope(destroyed_);
+  while (handed < batch) {
+    WaveHeader& header = *finished_[handed++];
+    try {
+      done(header);
+    } catch (...) {
+      // One failed report does not hold back the buffers behind it.
+      if (scope.Destroyed()) throw;
+      if (!open_ || generation_ != generation) throw;
+      finished_.erase(finished_.begin(), finished_.begin() + static_cast<std::ptrdiff_t>(handed));
+      if (!finished_.empty()) reports_->Post();
+      throw;
+    }
+    if (scope.Destroyed() || !open_ || generation_ != generation) return;
+  }
+  finished_.erase(finished_.begin(), finished_.begin() + static_cast<std::ptrdiff_t>(batch));
+  // Buffers that finished while the batch ran have posted the event already.
 }
 
 }  // namespace corvane

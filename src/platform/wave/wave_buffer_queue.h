@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/destroyed_flag.h"
 #include "platform/runtime/runtime.h"
 #include "platform/wave/wave_types.h"
 
@@ -14,13 +16,18 @@ namespace corvane {
 // to the runtime's loop. A finished buffer is reported only while the device that returned
 // it is still open: Close (or destruction) cuts off notifications already posted, so a
 // buffer given back by the last Reset never reaches a caller that has released it.
+//
+// Finished buffers wait in a list and go to the done handler in one posted event per batch
+// (the event is made once, the list keeps its capacity), so that steady-state audio
+// allocates nothing. A batch is what had finished when the event ran; buffers that finish
+// while it runs (a handler that resets the device) go in the next one.
 class WaveBufferQueue {
  public:
-  explicit WaveBufferQueue(Runtime& runtime) : runtime_(runtime) {}
+  explicit WaveBufferQueue(Runtime& runtime);
   WaveBufferQueue(const WaveBufferQueue&) = delete;
   WaveBufferQueue& operator=(const WaveBufferQueue&) = delete;
 
-  bool IsOpen() const { return link_ != nullptr; }
+  bool IsOpen() const { return open_; }
   // MMSYSERR_ALLOCATED when already open.
   MMRESULT Open(WaveDoneHandler done);
   // WAVERR_STILLPLAYING while buffers are queued.
@@ -42,14 +49,16 @@ class WaveBufferQueue {
   void FinishAll();
 
  private:
-  struct Link {
-    WaveDoneHandler done;
-  };
   void Report(WaveHeader& header);
+  void RunReports();
 
-  Runtime& runtime_;
-  std::shared_ptr<Link> link_;
+  std::unique_ptr<PostedEvent> reports_;
+  WaveDoneHandler done_;
+  bool open_ = false;
+  std::uint64_t generation_ = 0;  // counts opens, so a batch stops at a close and reopen
   std::vector<WaveHeader*> queued_;
+  std::vector<WaveHeader*> finished_;  // reported, not yet handed to the done handler
+  DestroyedFlag destroyed_;
 };
 
 }  // namespace corvane

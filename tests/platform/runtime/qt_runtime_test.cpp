@@ -154,6 +154,38 @@ TEST_F(QtRuntimeTest, PostedWorkRunsLaterAndProcessEventsRunsItNested) {
   EXPECT_EQ(trace.find('b'), 2u);  // the nested call runs what was already pending
 }
 
+TEST_F(QtRuntimeTest, PostedEventsAndWorkKeepOneOrderAndDieWithTheirRuntime) {
+  std::vector<int> order;
+  auto event = runtime_.CreatePostedEvent([&] { order.push_back(-1); });
+  auto cancelled = runtime_.CreatePostedEvent([&] { order.push_back(-2); });
+  // More than the ring holds at first, with the event posted twice in the middle.
+  for (int i = 0; i < 200; ++i) {
+    runtime_.post([&order, i] { order.push_back(i); });
+    if (i == 100 || i == 150) event->Post();
+    if (i == 120) cancelled->Post();
+  }
+  cancelled->Cancel();
+  std::vector<int> expected;
+  for (int i = 0; i < 200; ++i) {
+    expected.push_back(i);
+    if (i == 100) expected.push_back(-1);
+  }
+  ASSERT_TRUE(RunLoopUntil([&] { return order.size() >= expected.size(); }));
+  EXPECT_EQ(order, expected);
+
+  bool ran = false;
+  {
+    QtRuntime gone;
+    gone.post([&] { ran = true; });
+    auto dropped = gone.CreatePostedEvent([&] { ran = true; });
+    dropped->Post();
+  }
+  bool later = false;
+  runtime_.post([&] { later = true; });
+  ASSERT_TRUE(RunLoopUntil([&] { return later; }));
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(QtRuntimeTest, FailuresAreSwallowedAndTheLoopCarriesOn) {
   TTimer failing(runtime_, 5ms, true);
   int failing_ticks = 0;

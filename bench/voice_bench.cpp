@@ -1,0 +1,330 @@
+// The voice paths of one client per datagram: receiving (decipher, decode, queue into the
+// peer's player) and transmitting one 1280-byte buffer to 1, 10 and 100 peers (encode, build,
+// encipher, fan-out), each beside the bare codec and cipher work on the same bytes, and with
+// the heap allocations it makes once running.
+//
+// Counters: "allocs/iter" is everything the iteration allocates; "voice allocs/iter" is the
+// share of the voice code itself (the receive handler, or encoding and fan-out into a socket
+// that only counts); "runtime allocs/iter" is the rest: the simulated network, event queue
+// and wave devices that carry the datagram and play the block.
+#include <gsm.h>
+#include <nettle/des.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "allocation_counter.h"
+#include "app/client_core.h"
+#include "platform/runtime/sim_host.h"
+#include "platform/runtime/sim_world.h"
+#include "platform/store/memory_settings_store.h"
+#include "platform/wave/sim_wave_devices.h"
+#include "protocol/peer_datagram.h"
+#include "protocol/voice_payload.h"
+
+namespace corvane {
+namespace {
+
+using std::chrono_literals::operator""ms;
+
+constexpr std::string_view kOwnAddress = "10.0.0.1";
+constexpr std::string_view kPeerAddress = "10.0.0.2";
+constexpr std::uint16_t kFirstPeerPort = 6000;
+
+std::vector<std::uint8_t> SpeechLikeBuffer() {
+  std::vector<std::uint8_t> pcm(1280);
+  for (std::size_t i = 0; i < 640; ++i) {
+    const auto v = static_cast<std::int16_t>(8000 * std::sin(i * 0.07) + 3000 * std::sin(i * 0.31));
+    pcm[2 * i] = static_cast<std::uint8_t>(v);
+    pcm[2 * i + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
+  }
+  return pcm;
+}
+
+std::vector<std::uint8_t> GsmBytes() {
+  TdeAudioConvertor encoder;
+  encoder.SetFormatIn(MicrophoneFormat());
+  encoder.SetFormatOut(VoiceGsmFormat());
+  encoder.Open();
+  const std::vector<std::uint8_t> pcm = SpeechLikeBuffer();
+  encoder.Convert(pcm.data(), pcm.size());
+  return {encoder.LastOutput(), encoder.LastOutput() + encoder.LastSize()};
+}
+
+class QuietSounds : public SoundPlayer {
+ public:
+  using SoundPlayer::PlaySound;
+  void PlaySound(int) override {}
+};
+
+class QuietNotices : public Notices {
+ public:
+  void ShowMessage(std::string_view) override {}
+  void ShowWrongVersion() override {}
+};
+
+// A peer socket that sends nowhere: the fan-out without the network behind it.
+class CountingSocket : public UdpSocket {
+ public:
+  bool Bind(std::string_view, std::uint16_t) override { return true; }
+  std::uint16_t LocalPort() const override { return 1; }
+  bool SendTo(std::span<const std::uint8_t>, std::string_view, std::uint16_t) override {
+    ++sent;
+    return true;
+  }
+  bool SendTo(std::span<const std::uint8_t>, const Endpoint&) override {
+    ++sent;
+    return true;
+  }
+  void SetReceiveHandler(ReceiveHandler) override {}
+  void Close() override {}
+  std::uint64_t sent = 0;
+};
+
+// Counts allocations into one of two shares.
+class SplitMeter {
+ public:
+  void Voice(const std::function<void()>& work) { voice_ += Count(work); }
+  void Runtime(const std::function<void()>& work) { runtime_ += Count(work); }
+  void Report(benchmark::State& state) const {
+    using benchmark::Counter;
+    state.counters["allocs/iter"] =
+        Counter(static_cast<double>(voice_ + runtime_), Counter::kAvgIterations);
+    state.counters["voice allocs/iter"] =
+        Counter(static_cast<double>(voice_), Counter::kAvgIterations);
+    state.counters["runtime allocs/iter"] =
+        Counter(static_cast<double>(runtime_), Counter::kAvgIterations);
+  }
+
+ private:
+  static std::uint64_t Count(const std::function<void()>& work) {
+    const std::uint64_t start = bench::AllocationCount();
+    work();
+    return bench::AllocationCount() - start;
+  }
+  std::uint64_t voice_ = 0;
+  std::uint64_t runtime_ = 0;
+};
+
+// One started client on channel 1 of a simulated world, its microphone closed, with `peers`
+// hand-made peers on channel 1 whose sockets are bound on one sink host. Each peer has its
+// own decoder and player on the client's simulated sound card.
+class VoiceBench {
+ public:
+  explicit VoiceBench(int peers)
+      : host_(world_.AddHost("client", kOwnAddress)),
+        sink_(world_.AddHost("sink", kPeerAddress)),
+        devices_(host_) {
+    devices_.Recorder().SetEnabled(false);  // a test aid, not part of playback
+    store_.PutText("Corvane", "UserName", "bench");
+    store_.PutText("Corvane", "ServerHost", "10.0.0.9");  // nobody there
+    core_ = std::make_unique<ClientCore>(
+        host_, store_,
+        ClientCoreServices{.sounds = sounds_, .notices = notices_, .wave = &devices_}, Options());
+    core_->Start();
+    world_.RunFor(1500ms);  // shown: channel 1, encoder and microphone open
+    core_->Audio().CloseMicrophone();
+    for (int i = 0; i < peers; ++i) AddPeer(i);
+  }
+  SimWorld& World() { return world_; }
+  ClientCore& Core() { return *core_; }
+  TClient& Peer(std::size_t index) { return core_->Peers().At(index); }
+  Endpoint PeerEndpoint(std::size_t index) {
+    return {sink_.Address(), static_cast<std::uint16_t>(kFirstPeerPort + index)};
+  }
+  // Voice datagrams say nothing about liveness: the idle step would drop the peers after
+  // 30 s of virtual time without this.
+  void KeepPeersAlive() {
+    for (std::size_t i = 0; i < core_->Peers().Count(); ++i) Peer(i).LastSeen = host_.now();
+  }
+
+ private:
+  static ClientCoreOptions Options() {
+    ClientCoreOptions options;
+    options.env = [](const std::string&) -> std::optional<std::string> { return "/appdata"; };
+    options.clock_text = [] { return std::string("00:00:00"); };
+    return options;
+  }
+
+  void AddPeer(int index) {
+    const std::string id = std::to_string(100000000000LL + index);
+    auto peer = std::make_unique<TClient>();
+    peer->ClientID = id;
+    peer->UserName = "peer" + std::to_string(index);
+    peer->LanAddress = std::string(kPeerAddress);
+    peer->PublicAddress = std::string(kPeerAddress);
+    peer->Port = kFirstPeerPort + index;
+    peer->Channel = 1;
+    peer->LastSeen = host_.now();
+    peer->Voice = std::make_unique<PeerVoice>(host_, devices_, *peer, no_decoded_handler_);
+    sockets_.push_back(sink_.CreateUdpSocket());
+    sockets_.back()->Bind("", static_cast<std::uint16_t>(peer->Port));
+    PeerTable& table = core_->Peers();
+    table.Insert(table.Count(), std::move(peer), id);
+  }
+
+  SimWorld world_{7};
+  SimHost& host_;
+  SimHost& sink_;
+  SimWaveDevices devices_;
+  MemorySettingsStore store_;
+  QuietSounds sounds_;
+  QuietNotices notices_;
+  DecodedVoiceHandler no_decoded_handler_;
+  std::vector<std::unique_ptr<UdpSocket>> sockets_;
+  std::unique_ptr<ClientCore> core_;
+};
+
+// One iteration: an enciphered dgVoice from the peer is handled, and the world runs until
+// the player has played one more block, so the player neither starves nor falls behind.
+void BM_ReceivePerDatagram(benchmark::State& state) {
+  VoiceBench bench(1);
+  TAudio& audio = bench.Core().Audio();
+  const std::vector<std::uint8_t> gsm = GsmBytes();
+  const auto bytes = MakeVoice(
+      {.Channel = 1, .ClientID = bench.Peer(0).ClientID, .Encrypted = true}, gsm, audio.LbDES);
+  const TPeerDatagram datagram = DecodePeerDatagram(*bytes);
+  const Endpoint from = bench.PeerEndpoint(0);
+
+  auto& player = dynamic_cast<PeerVoice&>(*bench.Peer(0).Voice).Player;
+  std::uint64_t played = 0;
+  std::uint64_t wanted = 0;
+  player.OnAudioPlayed = [&](TdeAudioComponent&, const std::uint8_t*, std::size_t) { ++played; };
+  const std::function<bool()> done = [&] { return played >= wanted; };
+  VoiceReceiver& receiver = bench.Core().Receiver();
+  const auto receive = [&] { receiver.OnVoice(datagram, from); };
+  // Fill the pre-roll and play a few blocks.
+  for (int i = 0; i < kPlayerPreroll; ++i) {
+    receive();
+    bench.World().RunFor(29ms);
+  }
+  for (int i = 0; i < 8; ++i) {
+    receive();
+    ++wanted;
+    bench.World().RunUntil(done, 1000ms);
+  }
+
+  SplitMeter meter;
+  for (auto _ : state) {
+    bench.KeepPeersAlive();
+    meter.Voice(receive);
+    ++wanted;
+    meter.Runtime([&] { bench.World().RunUntil(done, 1000ms); });
+  }
+  meter.Report(state);
+  player.OnAudioPlayed = nullptr;
+}
+BENCHMARK(BM_ReceivePerDatagram);
+
+// The bare work of one received datagram: DES of the 136 cipher bytes and two GSM blocks
+// (four frames) decoded.
+void BM_RawDecipherAndDecode(benchmark::State& state) {
+  TLbDES cipher;
+  cipher.SetKeyFromPhrase("bench");
+  const std::vector<std::uint8_t> gsm_bytes = GsmBytes();
+  std::array<std::uint8_t, 3 + kMaxGsmBytes> plain{'K', 'Z', 'W'};
+  std::copy_n(gsm_bytes.begin(), std::min(gsm_bytes.size(), kMaxGsmBytes), plain.begin() + 3);
+  std::array<std::uint8_t, TLbDES::CipherLength(plain.size())> enciphered{};
+  cipher.EncipherBuffer(plain, enciphered);
+
+  gsm g = gsm_create();
+  int one = 1;
+  gsm_option(g, GSM_OPT_WAV49, &one);
+  std::uint8_t key[DES_KEY_SIZE];
+  des_fix_parity(DES_KEY_SIZE, key, cipher.GetKey().data());
+  std::vector<std::uint8_t> deciphered(enciphered.size());
+  gsm_signal samples[640];
+  for (auto _ : state) {
+    des_ctx ctx;
+    des_set_key(&ctx, key);
+    des_decrypt(&ctx, enciphered.size(), deciphered.data(), enciphered.data());
+    const std::uint8_t* voice = deciphered.data() + 3;
+    for (int block = 0; block < 2; ++block) {
+      gsm_decode(g, const_cast<gsm_byte*>(voice + block * 65), samples + block * 320);
+      gsm_decode(g, const_cast<gsm_byte*>(voice + block * 65 + 33), samples + block * 320 + 160);
+    }
+    benchmark::DoNotOptimize(samples);
+  }
+  gsm_destroy(g);
+}
+BENCHMARK(BM_RawDecipherAndDecode);
+
+// One iteration: one captured buffer is transmitted on an enciphered channel to every peer.
+// Arguments: the number of peers, and the socket: 0 counts the sends (the voice code
+// alone), 1 is the simulated peer socket with the network delivering to the sink host.
+void BM_TransmitPerBuffer(benchmark::State& state) {
+  const int peers = static_cast<int>(state.range(0));
+  const bool simulated_socket = state.range(1) != 0;
+  VoiceBench bench(peers);
+  ClientCore& core = bench.Core();
+  core.Channels().EncryptedMode = true;
+  core.Sys().VoxMode = 0;
+  std::unique_ptr<UdpSocket> counting = std::make_unique<CountingSocket>();
+  auto* counter = static_cast<CountingSocket*>(counting.get());
+  if (!simulated_socket) core.Audio().RTP_AUDIO.swap(counting);
+
+  const std::vector<std::uint8_t> pcm = SpeechLikeBuffer();
+  VoiceTransmitter& tx = core.Transmitter();
+  const auto transmit = [&] { tx.Transmit(pcm.data(), pcm.size()); };
+  for (int i = 0; i < 4; ++i) {
+    transmit();
+    bench.World().RunFor(29ms);
+  }
+  const std::uint64_t sent_before = counter->sent;
+
+  SplitMeter meter;
+  for (auto _ : state) {
+    bench.KeepPeersAlive();
+    meter.Voice(transmit);
+    meter.Runtime([&] { bench.World().RunFor(29ms); });
+  }
+  meter.Report(state);
+  if (!simulated_socket) {
+    state.counters["datagrams/iter"] = benchmark::Counter(
+        static_cast<double>(counter->sent - sent_before), benchmark::Counter::kAvgIterations);
+    core.Audio().RTP_AUDIO.swap(counting);
+  }
+}
+BENCHMARK(BM_TransmitPerBuffer)->ArgsProduct({{1, 10, 100}, {0, 1}});
+
+// The bare work of one transmitted buffer: four GSM frames encoded, the marker and the 130
+// bytes enciphered as one buffer with DES, and the datagram's payload filled.
+void BM_RawEncodeAndEncipher(benchmark::State& state) {
+  TLbDES cipher;
+  cipher.SetKeyFromPhrase("bench");
+  gsm g = gsm_create();
+  int one = 1;
+  gsm_option(g, GSM_OPT_WAV49, &one);
+  const std::vector<std::uint8_t> pcm = SpeechLikeBuffer();
+  std::vector<gsm_signal> samples(640);
+  for (std::size_t i = 0; i < 640; ++i) {
+    samples[i] = static_cast<gsm_signal>(pcm[2 * i] | (pcm[2 * i + 1] << 8));
+  }
+  std::uint8_t key[DES_KEY_SIZE];
+  des_fix_parity(DES_KEY_SIZE, key, cipher.GetKey().data());
+  std::uint8_t plain[136] = {'K', 'Z', 'W'};
+  std::uint8_t datagram[208] = {};
+  for (auto _ : state) {
+    gsm_byte* out = plain + 3;
+    for (int block = 0; block < 2; ++block) {
+      gsm_encode(g, samples.data() + block * 320, out + block * 65);
+      gsm_encode(g, samples.data() + block * 320 + 160, out + block * 65 + 32);
+    }
+    plain[135] = 5;  // the count byte of the final block
+    des_ctx ctx;
+    des_set_key(&ctx, key);
+    des_encrypt(&ctx, sizeof plain, datagram + 60, plain);
+    benchmark::DoNotOptimize(datagram);
+  }
+  gsm_destroy(g);
+}
+BENCHMARK(BM_RawEncodeAndEncipher);
+
+}  // namespace
+}  // namespace corvane
