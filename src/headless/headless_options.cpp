@@ -21,7 +21,19 @@ const std::string_view kHeadlessUsage =
     "  --phrase PHRASE     pass phrase of slot 1 (codes beginning with E)\n"
     "  --duration SECONDS  leave after this time (default: run until SIGINT/SIGTERM)\n"
     "  --settings FILE     settings file (default: the per-user settings file)\n"
-    "  --help              show this text\n";
+    "  --help              show this text\n"
+    "\n"
+    "Voice (default: the microphone and speakers of the sound card):\n"
+    "  --play FILE.wav     the file is the microphone, in real time, once, then silence\n"
+    "  --record FILE.wav   everything played, mixed, written at the end (22050 Hz mono)\n"
+    "  --talk              hold the talk button while the input plays (VOX off); with\n"
+    "                      --play until the end of the file, else the whole run\n"
+    "  --echo              echo-test peer: sends every transmission it hears back to\n"
+    "                      the channel once it has ended\n"
+    "  --radio-link N      key a radio through --serial DEVICE while voice arrives on\n"
+    "  --serial DEVICE     channel N (DTR and RTS raised while keyed)\n"
+    "With --play, --record or --echo the sound card is not used: without --play or --echo\n"
+    "the microphone is silent, without --record what is played is dropped.\n";
 
 namespace {
 
@@ -56,12 +68,27 @@ std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
       {"--duration",
        Setter([&](std::string_view v) { return ParseSeconds(v, options.duration_seconds); })},
       {"--settings", text(options.settings)},
+      {"--play", text(options.play)},
+      {"--record", text(options.record)},
+      {"--radio-link", Setter([&](std::string_view v) {
+         return ParseInt(v, options.radio_link_channel) && options.radio_link_channel >= 1 &&
+                options.radio_link_channel <= 999;
+       })},
+      {"--serial", text(options.serial)},
+  };
+  const std::map<std::string_view, bool*> flags = {
+      {"--talk", &options.talk},
+      {"--echo", &options.echo},
   };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (const auto flag = flags.find(arg); flag != flags.end()) {
+      *flag->second = true;
       continue;
     }
     std::string_view name = arg;
@@ -79,6 +106,12 @@ std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
     if (!setter->second(*value)) {
       return "bad value for " + std::string(name) + ": " + std::string(*value);
     }
+  }
+  if (options.echo && options.play)
+    return std::string("--echo and --play both feed the microphone");
+  if (options.echo && options.talk) return std::string("--echo holds the talk button itself");
+  if ((options.radio_link_channel > 0) != options.serial.has_value()) {
+    return std::string("--radio-link and --serial go together");
   }
   return options;
 }

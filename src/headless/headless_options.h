@@ -18,7 +18,16 @@ struct HeadlessOptions {
   std::optional<std::string> phrase;    // --phrase PHRASE (its pass phrase)
   double duration_seconds = 0;          // --duration SECONDS, 0: until a signal
   std::optional<std::string> settings;  // --settings FILE
+  std::optional<std::string> play;      // --play FILE.wav: the file is the microphone
+  std::optional<std::string> record;    // --record FILE.wav: what it plays, mixed
+  bool talk = false;                    // --talk: talk held while the file plays, VOX off
+  bool echo = false;                    // --echo: sends back every transmission it hears
+  int radio_link_channel = 0;           // --radio-link N, 0: the radio link as stored
+  std::optional<std::string> serial;    // --serial DEVICE: the radio's port
   bool help = false;
+
+  // The sound card is used only when no file or echo stands in for it.
+  bool UsesSoundCard() const { return !play && !record && !echo; }
 };
 
 extern const std::string_view kHeadlessUsage;

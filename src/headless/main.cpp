@@ -2,6 +2,7 @@
 // line per change of what a window would show: seconds since start, what, value.
 #include <QCoreApplication>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "headless/channel_mover.h"
 #include "headless/console_services.h"
 #include "headless/headless_options.h"
+#include "headless/headless_voice.h"
 #include "platform/runtime/qt_runtime.h"
 #include "platform/runtime/stop_signals.h"
 #include "platform/runtime/timer.h"
@@ -52,12 +54,23 @@ int main(int argc, char** argv) {
   PrintedSounds sounds(print);
   ConsoleNotices notices;
 
+  std::unique_ptr<HeadlessVoice> voice;
+  try {
+    voice = std::make_unique<HeadlessVoice>(runtime, options, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "corvane-headless: " << e.what() << '\n';
+    return 2;
+  }
+
   ClientCoreOptions core_options;
   core_options.settings_section = SettingsSection(argv[0]);
   core_options.server_host = options.server;
   core_options.bind_address = options.bind;
   core_options.env = env;
-  ClientCore core(runtime, store, {sounds, notices}, core_options);
+  ClientCoreServices services{sounds, notices};
+  services.wave = voice->Devices();
+  services.serial = voice->Serial();
+  ClientCore core(runtime, store, services, core_options);
   core.Views().changes.SetListener(print);
   core.SetTerminateHandler([](int status) { QCoreApplication::exit(status); });
 
@@ -68,13 +81,13 @@ int main(int argc, char** argv) {
   if (core.Started() && !core.Terminated()) {
     TSysRecord& sys = core.Sys();
     if (options.alias) sys.UserName = *options.alias;
-    if (options.code) sys.ChannelKey001 = *options.code;
-    if (options.phrase) sys.ChannelEnc001 = *options.phrase;
   }
+  voice->Attach(core);
 
   std::unique_ptr<ChannelMover> mover;
-  if (options.channel > 0) {
-    mover = std::make_unique<ChannelMover>(core, options.channel, kPrivateChannelPatience);
+  if (options.channel > 0 || options.code || options.phrase) {
+    mover = std::make_unique<ChannelMover>(core, options.channel, kPrivateChannelPatience,
+                                           options.code, options.phrase);
   }
   std::unique_ptr<TTimer> end;
   if (options.duration_seconds > 0) {
@@ -84,8 +97,12 @@ int main(int argc, char** argv) {
   }
 
   // The terminate handler ends the loop, also after a fatal start.
-  const int status = QCoreApplication::exec();
+  int status = QCoreApplication::exec();
   mover.reset();
   end.reset();
+  if (std::string error; !voice->Finish(error)) {
+    std::cerr << "corvane-headless: " << error << '\n';
+    if (status == 0) status = 1;
+  }
   return status;
 }
