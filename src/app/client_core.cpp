@@ -159,6 +159,7 @@ void ClientCore::StartupTimer() {
   if (terminated_) return;
   sys_->Record.LanAddress = LocalAddress();
   channels_.InitChannelTable(sys_->Record.PrivateOnly);
+  private_->ReapplyAnswers();
   channels_.Current = 0;
   if (!SwitchChannel(TDirection::Next)) return;
   audio_->OpenEncoder();

@@ -54,6 +54,7 @@ void PrivateChannels::OnReply(const TControlDatagram& reply) {
     const std::string& code = Code(k);
     // A slot without a code is not in use: no reply belongs to it.
     if (code.empty() || reply.Entry.Code.view() != code) continue;
+    answers_[static_cast<std::size_t>(k - 1)] = reply;
     EnableTimer(c_.timers.PrivChannel[static_cast<std::size_t>(k - 1)], false);
     c_.views.lights.Set(
         k, {.lit = reply.Entry.State, .tag = n, .hint = "Channel: " + std::to_string(n)});
@@ -72,7 +73,15 @@ void PrivateChannels::Click(int k) {
   switcher_.SwitchChannel(TDirection::Next);
 }
 
+void PrivateChannels::ReapplyAnswers() {
+  const auto answers = answers_;
+  for (const auto& answer : answers) {
+    if (answer) OnReply(*answer);
+  }
+}
+
 void PrivateChannels::ResetAfterConfig() {
+  answers_ = {};
   c_.channels.ClosePrivateRows();
   counts_.fill(0);
   for (int k = 1; k <= kSlots; ++k) {

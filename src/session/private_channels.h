@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "protocol/control_datagram.h"
@@ -32,6 +33,10 @@ class PrivateChannels {
   // again and the channel cipher follows the current row. Registration restarts first; the
   // caller does that.
   void ResetAfterConfig();
+  // After the channel table has been filled afresh (the start-up step): the rows of the
+  // answers already taken are set again, since their lights stay lit and their codes are
+  // not asked for again.
+  void ReapplyAnswers();
 
   void SendPrivateChannelRequest(const std::string& code);
   // Whether some slot still asks (a code, its light dark and its timer running).
@@ -42,6 +47,8 @@ class PrivateChannels {
   SessionContext& c_;
   ChannelSwitcher& switcher_;
   std::array<int, kSlots> counts_{};
+  // Each slot's last answer since the last reset.
+  std::array<std::optional<TControlDatagram>, kSlots> answers_;
 };
 
 }  // namespace corvane

@@ -47,3 +47,29 @@ TEST_F(WorldTest, TwoSlotsWithOneCodeBothLightAndConfigResetsThem) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The first private request goes out in the same second as the start-up step, which fills
+// the channel table afresh: an answer that arrived before that must still open its row.
+TEST_F(WorldTest, AnAnswerThatArrivesBeforeStartUpStillOpensItsChannel) {
+  ServerConfig config;
+  config.private_codes["P102"] = {.number = 102, .name = "Private 102", .state = true};
+  StartServer(config);
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr, [](MemorySettingsStore& store) {
+    SetText(store, "ChannelKey001", "P102");
+  });
+  // On a fast link the answer comes in before the start-up step has run; here the step
+  // runs half a second after the first request.
+  a.core->Timers().Startup.SetInterval(1500ms);
+  world_.RunFor(3s);
+  ASSERT_TRUE(a.core->Views().lights.Get(1).lit);
+  EXPECT_TRUE(a.core->Channels().Row(102).State);
+  EXPECT_EQ(a.core->Channels().Row(102).Name, "Private 102");
+  Act(a, [](ClientCore& core) { core.ClickPrivateLight(1); });
+  EXPECT_EQ(a.core->Channels().Current, 102);
+}
+
+}  // namespace
+}  // namespace corvane
