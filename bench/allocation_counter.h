@@ -4,10 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "heap_counter.h"
+
 namespace corvane::bench {
 
-// Heap allocations made by this process so far (every operator new).
-std::uint64_t AllocationCount();
+// Heap allocations made by this process so far.
+inline std::uint64_t AllocationCount() {
+  return test_support::HeapAllocations();
+}
 
 // Counts the allocations made between construction and Report(), and reports them per
 // iteration as the counter "allocs/iter".

@@ -1,49 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <vector>
 
 #include "audio/audio_convertor.h"
-
-// Counts heap allocations, including those made inside the codec libraries, by standing in
-// for malloc, calloc and realloc. Sanitizer builds bring their own allocator, so the count is
-// only taken without them.
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVANE_COUNT_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVANE_COUNT_MALLOC 0
-#endif
-#endif
-#ifndef CORVANE_COUNT_MALLOC
-#define CORVANE_COUNT_MALLOC 1
-#endif
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-}
-
-#if CORVANE_COUNT_MALLOC
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-
-void* malloc(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-void* calloc(std::size_t n, std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, size);
-}
-}
-#endif
+#include "heap_counter.h"
 
 namespace corvane {
 namespace {
@@ -51,9 +11,7 @@ namespace {
 // Encoder, decoder and a resampling chain, each fed blocks of the size the voice paths use:
 // after the first blocks have set up the buffers, conversion allocates nothing.
 TEST(ConvertorAllocation, SteadyStateConversionDoesNotAllocate) {
-#if !CORVANE_COUNT_MALLOC
-  GTEST_SKIP() << "allocations are not counted under the sanitizers";
-#else
+  CORVANE_REQUIRE_HEAP_COUNT();
   const TdeWaveFormat mic = TdeWaveFormat::Pcm(1, 22050, 16);
   const TdeWaveFormat wire = TdeWaveFormat::Gsm610(22050);
   const struct {
@@ -73,17 +31,18 @@ TEST(ConvertorAllocation, SteadyStateConversionDoesNotAllocate) {
     c.SetOnAudioConverted([&](TdeAudioConvertor&, const std::uint8_t*, std::size_t size, bool&) {
       delivered += size;
     });
-    const std::size_t at_open = allocations.load();
+    const std::size_t at_open = test_support::HeapAllocations();
     c.Open();
-    EXPECT_GT(allocations.load(), at_open);  // the count does see the stages being made
+    EXPECT_GT(test_support::HeapAllocations(),
+              at_open);  // the count does see the stages being made
     const std::vector<std::uint8_t> block(k.block, 0x21);
     for (int i = 0; i < 50; ++i) c.Convert(block.data(), block.size());
-    const std::size_t before = allocations.load();
+    const std::size_t before = test_support::HeapAllocations();
     for (int i = 0; i < 200; ++i) c.Convert(block.data(), block.size());
-    EXPECT_EQ(allocations.load(), before) << k.in.wFormatTag() << " to " << k.out.nSamplesPerSec();
+    EXPECT_EQ(test_support::HeapAllocations(), before)
+        << k.in.wFormatTag() << " to " << k.out.nSamplesPerSec();
     EXPECT_GT(delivered, 0u);
   }
-#endif
 }
 
 }  // namespace

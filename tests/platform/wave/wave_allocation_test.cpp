@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -9,47 +8,10 @@
 
 #include "audio/audio_in.h"
 #include "audio/audio_out.h"
+#include "heap_counter.h"
 #include "platform/runtime/sim_world.h"
 #include "platform/wave/pcm_source.h"
 #include "platform/wave/sim_wave_devices.h"
-
-// Counts heap allocations by standing in for malloc, calloc and realloc. Sanitizer builds
-// bring their own allocator, so the count is only taken without them.
-#if defined(__SANITIZE_ADDRESS__)
-#define CORVANE_COUNT_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVANE_COUNT_MALLOC 0
-#endif
-#endif
-#ifndef CORVANE_COUNT_MALLOC
-#define CORVANE_COUNT_MALLOC 1
-#endif
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-}
-
-#if CORVANE_COUNT_MALLOC
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-
-void* malloc(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-void* calloc(std::size_t n, std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, size);
-}
-}
-#endif
 
 namespace corvane {
 namespace {
@@ -62,11 +24,7 @@ constexpr WaveFormat kVoice{kWaveFormatPcm, 1, 22050, 2, 16};
 // reports and their timers included).
 class WaveAllocationTest : public testing::Test {
  protected:
-  void SetUp() override {
-#if !CORVANE_COUNT_MALLOC
-    GTEST_SKIP() << "allocations are not counted under the sanitizers";
-#endif
-  }
+  void SetUp() override { CORVANE_REQUIRE_HEAP_COUNT(); }
 
   SimWorld world_{5};
   SimHost& host_ = world_.AddHost("client", "10.0.0.1");
@@ -84,15 +42,16 @@ TEST_F(WaveAllocationTest, CaptureAllocatesNothingPerBlock) {
     if (size == 1280) ++blocks;
   };
   const std::function<bool()> done = [&] { return blocks >= wanted; };
-  const std::size_t at_open = allocations.load();
+  const std::size_t at_open = corvane::test_support::HeapAllocations();
   mic.Open();
-  EXPECT_GT(allocations.load(), at_open);  // the count does see the buffers being made
+  EXPECT_GT(corvane::test_support::HeapAllocations(),
+            at_open);  // the count does see the buffers being made
   ASSERT_TRUE(world_.RunUntil(done, Millis(1000)));
 
-  const std::size_t before = allocations.load();
+  const std::size_t before = corvane::test_support::HeapAllocations();
   wanted += 200;
   ASSERT_TRUE(world_.RunUntil(done, Millis(10000)));
-  EXPECT_EQ(allocations.load(), before);
+  EXPECT_EQ(corvane::test_support::HeapAllocations(), before);
   mic.Close();
 }
 
@@ -117,10 +76,10 @@ TEST_F(WaveAllocationTest, PlaybackAllocatesNothingPerBlockWithTheRecorderOff) {
   play_blocks(8);
   ASSERT_GT(played, 0u);
 
-  const std::size_t before = allocations.load();
+  const std::size_t before = corvane::test_support::HeapAllocations();
   const std::uint64_t played_before = played;
   play_blocks(200);
-  EXPECT_EQ(allocations.load(), before);
+  EXPECT_EQ(corvane::test_support::HeapAllocations(), before);
   EXPECT_EQ(played - played_before, 200u);
   EXPECT_TRUE(devices_.Recorder().Blocks().empty());
   player.Close();
