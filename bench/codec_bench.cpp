@@ -38,6 +38,7 @@ void BM_ConvertorEncode(benchmark::State& state) {
   TdeAudioConvertor c;
   OpenConvertor(c, TdeWaveFormat::Pcm(1, 22050, 16), TdeWaveFormat::Gsm610(22050));
   const std::vector<std::uint8_t> pcm = VoiceBuffer();
+  c.Convert(pcm.data(), pcm.size());  // the first block sets the buffers up
   bench::AllocationMeter meter;
   for (auto _ : state) {
     c.Convert(pcm.data(), pcm.size());
@@ -51,6 +52,7 @@ void BM_ConvertorDecode(benchmark::State& state) {
   TdeAudioConvertor c;
   OpenConvertor(c, TdeWaveFormat::Gsm610(22050), TdeWaveFormat::Pcm(1, 22050, 16));
   const std::vector<std::uint8_t> gsm_bytes = Encoded(VoiceBuffer());
+  c.Convert(gsm_bytes.data(), gsm_bytes.size());  // the first block sets the buffers up
   bench::AllocationMeter meter;
   for (auto _ : state) {
     c.Convert(gsm_bytes.data(), gsm_bytes.size());
