@@ -47,6 +47,12 @@ PeerVoice::~PeerVoice() {
 }
 
 void PeerVoice::Restart() {
+  if (Player.Active() && Player.PendingCount() > 0) {
+    // A short burst still held in the pre-roll (the silence check has not come round yet)
+    // is played out now, not dropped by the restart.
+    preroll_check_.SetEnabled(false);
+    FlushPreroll();
+  }
   const bool still_playing = flushed_ && Player.Active() && Player.QueuedCount() > 0;
   flushed_ = false;
   if (still_playing) {

@@ -152,18 +152,22 @@ TEST_F(ReceiveTest, PauseRestartsThePlayerButAShortBurstIsStillHeard) {
   EXPECT_EQ(Voiced(Heard(b_, 1)), 5u);
   EXPECT_EQ(Heard(b_, 1).size(), 16u);  // the burst and silence to the end of its pre-roll
 
-  // Talk resuming while that burst plays keeps it, with a full cushion behind it.
-  b_.wave->Recorder().Clear();
-  world_.RunFor(2s);
-  SpeakBurst(dave_, b_, 5);
-  world_.RunFor(620ms);  // flushed, still playing
-  SpeakBurst(dave_, b_, 3);
-  world_.RunFor(2s);
-  const auto heard = Heard(b_, 1);
-  ASSERT_GE(heard.size(), 5u + 11u + 3u);  // at least the pads that ended the pre-roll
-  EXPECT_EQ(Voiced(heard), 8u);
-  EXPECT_EQ(Voiced({heard.begin(), heard.begin() + 5}), 5u);
-  EXPECT_EQ(Voiced({heard.end() - 3, heard.end()}), 3u);
+  // Talk resuming after the pause keeps that burst, with a full cushion behind it: whether
+  // the silence check has already played it out (620 ms) or not yet (510 ms, 560 ms).
+  for (const Millis pause : {510ms, 560ms, 620ms}) {
+    SCOPED_TRACE(pause.count());
+    world_.RunFor(2s);
+    b_.wave->Recorder().Clear();
+    SpeakBurst(dave_, b_, 5);
+    world_.RunFor(pause);
+    SpeakBurst(dave_, b_, 3);
+    world_.RunFor(2s);
+    const auto heard = Heard(b_, 1);
+    ASSERT_GE(heard.size(), 5u + 11u + 3u);  // at least the pads that ended the pre-roll
+    EXPECT_EQ(Voiced(heard), 8u);
+    EXPECT_EQ(Voiced({heard.begin(), heard.begin() + 5}), 5u);
+    EXPECT_EQ(Voiced({heard.end() - 3, heard.end()}), 3u);
+  }
 }
 
 TEST_F(ReceiveTest, TwoTalkersPlayOnTwoStreamsAndTheTapFollowsTheLast) {
