@@ -57,7 +57,9 @@ void EchoPeer::Check() {
   const Millis now = runtime_.now();
   for (auto it = bursts_.begin(); it != bursts_.end();) {
     if (now - it->second.last > kPause) {
-      if (!it->second.pcm.empty()) queue_.push_back(std::move(it->second.pcm));
+      if (!it->second.pcm.empty() && queue_.size() < kMaxWaiting) {
+        queue_.push_back(std::move(it->second.pcm));
+      }
       it = bursts_.erase(it);
     } else {
       ++it;

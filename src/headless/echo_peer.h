@@ -19,12 +19,14 @@ namespace corvane {
 // An echo-test peer: collects the decoded voice of each peer and, once a transmission has
 // ended (no block from that peer for more than kPause), plays it into its own microphone
 // with the talk button held, so the channel hears it back. Transmissions wait their turn in
-// arrival order; each is cut to kMaxTransmission.
+// arrival order, at most kMaxWaiting of them (later ones are not echoed while that many
+// wait); each is cut to kMaxTransmission.
 class EchoPeer {
  public:
   static constexpr Millis kPause{500};
   static constexpr Millis kMaxTransmission{60000};
   static constexpr Millis kPoll{50};
+  static constexpr std::size_t kMaxWaiting = 8;
 
   // `set_talk` presses (true) and releases (false) the talk button.
   EchoPeer(Runtime& runtime, std::function<void(bool)> set_talk);

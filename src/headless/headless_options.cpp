@@ -1,6 +1,7 @@
 #include "headless/headless_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -19,7 +20,8 @@ const std::string_view kHeadlessUsage =
     "  --channel N         after start-up, move to channel N (1 to 999)\n"
     "  --code CODE         private channel code of slot 1\n"
     "  --phrase PHRASE     pass phrase of slot 1 (codes beginning with E)\n"
-    "  --duration SECONDS  leave after this time (default: run until SIGINT/SIGTERM)\n"
+    "  --duration SECONDS  leave after this time, at most a year (default: run until\n"
+    "                      SIGINT/SIGTERM)\n"
     "  --settings FILE     settings file (default: the per-user settings file)\n"
     "  --help              show this text\n"
     "\n"
@@ -42,9 +44,13 @@ bool ParseInt(std::string_view text, int& out) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// The longest --duration: a year, so that it stays a whole number of milliseconds.
+constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+
 bool ParseSeconds(std::string_view text, double& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size() && out >= 0;
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(out) &&
+         out >= 0 && out <= kMaxSeconds;
 }
 
 }  // namespace

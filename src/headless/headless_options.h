@@ -22,7 +22,7 @@ struct HeadlessOptions {
   std::optional<std::string> record;    // --record FILE.wav: what it plays, mixed
   bool talk = false;                    // --talk: talk held while the file plays, VOX off
   bool echo = false;                    // --echo: sends back every transmission it hears
-  int radio_link_channel = 0;           // --radio-link N, 0: the radio link as stored
+  int radio_link_channel = 0;           // --radio-link N, 0: no radio link
   std::optional<std::string> serial;    // --serial DEVICE: the radio's port
   bool help = false;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/runtime/sim_host.h"
@@ -72,6 +73,17 @@ TEST_F(EchoPeerTest, ALongTransmissionIsCutToTheLimit) {
   for (int i = 0; i < blocks; ++i) Hear("A", 7);
   world_.RunFor(Millis(600));
   EXPECT_EQ(echo_.Pending(), 44100u * EchoPeer::kMaxTransmission.count() / 1000);
+}
+
+TEST_F(EchoPeerTest, NoMoreThanTheLimitWaitAtOnce) {
+  for (std::size_t i = 0; i <= EchoPeer::kMaxWaiting; ++i) {
+    Hear("P" + std::to_string(i), static_cast<std::uint8_t>(i + 1));
+  }
+  world_.RunFor(Millis(600));
+  EXPECT_EQ(echo_.Pending(), EchoPeer::kMaxWaiting * 1280);
+  const std::vector<std::uint8_t> heard = ReadMic((EchoPeer::kMaxWaiting + 1) * 1280);
+  EXPECT_EQ(heard[(EchoPeer::kMaxWaiting - 1) * 1280], EchoPeer::kMaxWaiting);
+  EXPECT_EQ(heard[EchoPeer::kMaxWaiting * 1280], 0) << "the ninth is not echoed";
 }
 
 }  // namespace

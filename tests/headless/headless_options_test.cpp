@@ -46,6 +46,10 @@ TEST(HeadlessOptions, RefusesContradictionsAndBadValues) {
       {"--radio-link", "1000", "--serial", "/dev/ttyUSB0"},
       {"--play"},
       {"--talk=1"},
+      {"--duration", "-1"},
+      {"--duration", "inf"},
+      {"--duration", "nan"},
+      {"--duration", "1e300"},
   };
   for (const auto& args : bad) {
     EXPECT_TRUE(std::holds_alternative<std::string>(Parse(args))) << args.front();
