@@ -117,7 +117,8 @@ void ClientCore::CreateSession() {
   switcher_ = std::make_unique<ChannelSwitcher>(
       *context_, *registration_, *liveness_,
       ChannelSwitcher::Hooks{.reply_may_come = [this] { return ReplyMayCome(); },
-                             .no_channel = [this] { Fatal(kNoChannelsMessage); }});
+                             .no_channel = [this] { Fatal(kNoChannelsMessage); },
+                             .ended = [this] { return terminated_; }});
   private_ = std::make_unique<PrivateChannels>(*context_, *switcher_);
   probe_ = std::make_unique<NatProbe>(*context_);
 }
@@ -161,7 +162,7 @@ void ClientCore::StartupTimer() {
   channels_.InitChannelTable(sys_->Record.PrivateOnly);
   private_->ReapplyAnswers();
   channels_.Current = 0;
-  if (!SwitchChannel(TDirection::Next)) return;
+  if (!SwitchChannel(TDirection::Next) || terminated_) return;
   audio_->OpenEncoder();
   SetMicrophone(true);
 }

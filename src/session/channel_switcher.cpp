@@ -10,7 +10,7 @@ std::optional<std::int32_t> ChannelSwitcher::Search(TDirection direction) {
   // until no reply can come any more.
   const std::int32_t from = c_.channels.Current;
   while (true) {
-    c_.runtime.processEvents();
+    if (!LetEventsRun()) return std::nullopt;
     if (const auto found = FindSelectable(c_.channels, from, direction)) return found;
     if (!hooks_.reply_may_come || !hooks_.reply_may_come()) return std::nullopt;
     c_.runtime.processEvents(kSearchWait);
@@ -28,6 +28,7 @@ bool ChannelSwitcher::SwitchChannel(TDirection direction) {
     throw;
   }
   searching_ = false;
+  if (Ended()) return false;
   if (!found) {
     c_.channels.Current = 0;
     if (hooks_.no_channel) hooks_.no_channel();
@@ -40,16 +41,21 @@ bool ChannelSwitcher::SwitchChannel(TDirection direction) {
   liveness_.LeaveAllPeers();
   if (c_.channels.Row(b).Encrypted) {
     KeyCipherFromCurrentRow();
-    c_.runtime.processEvents();
+    if (!LetEventsRun()) return false;
   } else {
     KeyCipherFromCurrentRow();
   }
-  c_.runtime.processEvents();
+  if (!LetEventsRun()) return false;
   registration_.SendAnnounce();
-  c_.runtime.processEvents();
+  if (!LetEventsRun()) return false;
   // The row is read afresh: a reply during the steps above may have named it.
   if (!c_.channels.Row(b).NameKnown) SendChannelNameRequest(b);
   return true;
+}
+
+bool ChannelSwitcher::LetEventsRun() {
+  c_.runtime.processEvents();
+  return !Ended();
 }
 
 void ChannelSwitcher::KeyCipherFromCurrentRow() {

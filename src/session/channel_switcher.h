@@ -22,6 +22,9 @@ class ChannelSwitcher {
     std::function<bool()> reply_may_come;
     // No channel can be selected: the fatal message and the end of the program.
     std::function<void()> no_channel;
+    // Whether the client has ended (closed, or failed) while the switch let events run: the
+    // switch then stops where it is, sends nothing more and shows no message.
+    std::function<bool()> ended;
   };
 
   ChannelSwitcher(SessionContext& context, Registration& registration, Liveness& liveness,
@@ -29,8 +32,8 @@ class ChannelSwitcher {
       : c_(context), registration_(registration), liveness_(liveness), hooks_(std::move(hooks)) {}
 
   // Switches to the next or previous selectable channel. False when none can be found (the
-  // no_channel hook has then run and Current is 0). A switch asked for while another one
-  // searches is ignored.
+  // no_channel hook has then run and Current is 0) or when the client ended on the way. A
+  // switch asked for while another one searches is ignored.
   bool SwitchChannel(TDirection direction);
   void ShowChannel(std::int32_t n);
   void SendChannelNameRequest(std::int32_t n);
@@ -43,6 +46,9 @@ class ChannelSwitcher {
 
  private:
   std::optional<std::int32_t> Search(TDirection direction);
+  // Lets pending events run; false when the client ended meanwhile.
+  bool LetEventsRun();
+  bool Ended() const { return hooks_.ended && hooks_.ended(); }
 
   SessionContext& c_;
   Registration& registration_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,8 +16,12 @@ namespace corvane {
 class RecordingSounds : public SoundPlayer {
  public:
   using SoundPlayer::PlaySound;
-  void PlaySound(int index) override { played.push_back(index); }
+  void PlaySound(int index) override {
+    played.push_back(index);
+    if (then) then(index);
+  }
   std::vector<int> played;
+  std::function<void(int)> then;  // runs after each sound, when set
 };
 
 // Keeps every message box text and counts the wrong-version notices.

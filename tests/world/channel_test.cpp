@@ -1,4 +1,8 @@
 // Channel switching as the network sees it, the channel search, and the close handler.
+#include <map>
+#include <string>
+
+#include "platform/runtime/timer.h"
 #include "world/world_fixture.h"
 
 namespace corvane {
@@ -112,6 +116,39 @@ TEST_F(WorldTest, PrivateOnlyWithoutACodeEndsWithTheMessage) {
     }
   }
   EXPECT_EQ(a.store.sessions(), 1);  // settings not saved
+}
+
+// A close that runs while the start-up switch lets events run ends the switch there: no
+// message after a normal close, nothing sent after the log-off, the microphone left shut.
+TEST_F(WorldTest, ClosingDuringTheStartUpSwitchEndsItQuietly) {
+  StartServer(WithPrivateChannels());
+  // Closed while the search waits for a private channel answer that never comes.
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr, [](MemorySettingsStore& store) {
+    SetFlag(store, "PrivateOnly", true);
+    SetText(store, "ChannelKey001", "P999");
+  });
+  TTimer close_a(a.host, 3s, true);
+  close_a.OnTimer = [&] {
+    close_a.SetEnabled(false);
+    a.core->Close();
+  };
+  // Closed as soon as the switch has picked its channel.
+  WorldClient& b = AddClient("bob", "203.0.113.6");
+  b.sounds.then = [&](int sound) {
+    if (sound == static_cast<int>(TSound::Click)) b.host.post([&] { b.core->Close(); });
+  };
+  std::map<std::string, int> status;
+  a.core->SetTerminateHandler([&](int s) { status["alice"] = s; });
+  b.core->SetTerminateHandler([&](int s) { status["bob"] = s; });
+  world_.RunFor(20s);
+
+  EXPECT_EQ(status, (std::map<std::string, int>{{"alice", 0}, {"bob", 0}}));
+  for (WorldClient* c : {&a, &b}) {
+    SCOPED_TRACE(c->host.Name());
+    EXPECT_TRUE(c->notices.messages.empty());
+    EXPECT_FALSE(c->core->Audio().MicrophoneOpen());
+    EXPECT_TRUE(Sent(c->host, kClientControlPort, TDatagramType::dgChannelName).empty());
+  }
 }
 
 TEST_F(WorldTest, PrivateOnlyLandsOnThePrivateChannelWhoseReplyArrivesDuringTheSearch) {
