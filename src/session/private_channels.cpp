@@ -61,7 +61,10 @@ void PrivateChannels::OnReply(const TControlDatagram& reply) {
     TChannelEntry& row = c_.channels.Row(n);
     row.Encrypted = code.front() == 'E';
     row.Key = std::string_view(PassPhrase(k)).substr(0, kMaxPassPhrase);
-    if (n == c_.channels.Current) c_.cipher().SetKeyFromPhrase(row.Key.view());
+    // A plain row keeps the default pass phrase, as every plain channel does.
+    if (n == c_.channels.Current) {
+      c_.cipher().SetKeyFromPhrase(row.Encrypted ? row.Key.view() : kDefaultPassPhrase);
+    }
   }
 }
 

@@ -84,6 +84,22 @@ TEST_F(CoreTest, AReplyForTheCurrentChannelRekeysTheCipherButNotTheMode) {
   EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
 }
 
+// A plain channel stays under the default pass phrase, whatever phrase its slot holds.
+TEST_F(CoreTest, AReplyForTheCurrentPlainChannelKeepsTheDefaultKey) {
+  Start([](TSysRecord& sys) {
+    sys.ChannelKey001 = "P1";
+    sys.ChannelEnc001 = "phrase";
+  });
+  ASSERT_EQ(core_->Channels().Current, 1);
+  TLbDES expected;
+  expected.SetKeyFromPhrase(kDefaultPassPhrase);
+  Reply(1, true, "P1");
+  EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
+  core_->ConfigConfirmed();
+  EXPECT_FALSE(core_->Channels().EncryptedMode);
+  EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
+}
+
 TEST_F(CoreTest, TenUnansweredRequestsPerSlotThenSilence) {
   Start([](TSysRecord& sys) { sys.ChannelKey002 = "NOPE"; });
   world_.RunFor(20s);
