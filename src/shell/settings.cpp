@@ -48,7 +48,7 @@ void Settings::LoadSettings() {
   static_assert(kProtectedFields.size() == kProtectedCount);
   sys_.AppDataFolder = AppDataFolder(env_);
   cipher_.SetKeyFromPhrase(kSettingsPassPhrase);
-  store_.Open();
+  load_failed_ = !store_.Open();
 
   const std::string_view s = section_;
   sys_.Encrypt = store_.ReadBool(s, "Encrypt", false);
@@ -99,6 +99,7 @@ bool Settings::WriteProtected() {
 }
 
 bool Settings::SaveSettings() {
+  if (load_failed_) return false;
   cipher_.SetKeyFromPhrase(kSettingsPassPhrase);
   if (!store_.Open()) {
     store_.Close();

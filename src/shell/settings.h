@@ -37,7 +37,9 @@ class Settings {
   // default, texts cut to their field's width. Also finds AppDataFolder anew.
   void LoadSettings();
   // Writes the settings fields. Stops at the first write that fails and returns false; the
-  // values not yet written keep their stored state.
+  // values not yet written keep their stored state. After a load that could not open the
+  // store (a file that exists but cannot be read), it writes nothing and returns false: the
+  // defaults that load gave must not replace what the store holds.
   bool SaveSettings();
 
   std::string ProfilePhotoFile() const;
@@ -57,6 +59,7 @@ class Settings {
   std::function<void()> refresh_;
   // The stored text of each channel value that did not unprotect at the last load.
   std::array<std::optional<std::string>, kProtectedCount> unreadable_;
+  bool load_failed_ = false;  // the last load could not open the store
 };
 
 }  // namespace corvane

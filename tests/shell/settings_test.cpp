@@ -259,6 +259,23 @@ TEST_F(SettingsTest, AChannelValueThatDoesNotUnprotectIsKeptUntilReplaced) {
   EXPECT_EQ(sys_.ChannelKey001, "NEW");
 }
 
+TEST_F(SettingsTest, AStoreThatCouldNotBeOpenedAtLoadIsNotOverwrittenWithDefaults) {
+  store_.PutText(kSection, "UserName", "Ann");
+  store_.PutText(kSection, "ChannelKey001", "P102");
+  store_.FailOpens(1);
+  settings_.LoadSettings();
+  EXPECT_EQ(sys_.UserName.view(), "No Name");
+  EXPECT_FALSE(settings_.SaveSettings());
+  EXPECT_EQ(StoredText("UserName"), "Ann");
+  EXPECT_EQ(StoredText("ChannelKey001"), "P102");
+  EXPECT_FALSE(Stored("Encrypt").has_value());
+
+  settings_.LoadSettings();  // readable again: saving works again
+  EXPECT_EQ(sys_.UserName.view(), "Ann");
+  EXPECT_TRUE(settings_.SaveSettings());
+  EXPECT_EQ(StoredText("UserName"), "Ann");
+}
+
 TEST_F(SettingsTest, AFailedWriteEndsSaveAndLaterValuesKeepTheirStoredState) {
   settings_.LoadSettings();
   for (std::size_t allowed = 0; allowed <= kSaveOrder.size(); ++allowed) {

@@ -3,6 +3,11 @@
 namespace corvane {
 
 bool MemorySettingsStore::Open() {
+  unreadable_ = failing_opens_ > 0;
+  if (unreadable_) {
+    --failing_opens_;
+    return false;
+  }
   open_ = true;
   ++sessions_;
   return true;
@@ -29,6 +34,12 @@ void MemorySettingsStore::Remove(std::string_view section, std::string_view key)
 
 std::optional<StoredValue> MemorySettingsStore::Find(std::string_view section,
                                                      std::string_view key) const {
+  if (unreadable_) return std::nullopt;
+  return Get(section, key);
+}
+
+std::optional<StoredValue> MemorySettingsStore::Get(std::string_view section,
+                                                    std::string_view key) const {
   const auto it = values_.find(Name{section, key});
   if (it == values_.end()) return std::nullopt;
   return it->second;

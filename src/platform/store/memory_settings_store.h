@@ -25,12 +25,14 @@ class MemorySettingsStore : public SettingsStore {
   void PutText(std::string_view section, std::string_view key, std::string_view text);
   void PutInteger(std::string_view section, std::string_view key, std::int32_t value);
   void Remove(std::string_view section, std::string_view key);
-  std::optional<StoredValue> Get(std::string_view section, std::string_view key) const {
-    return Find(section, key);
-  }
+  // What the store holds, whether or not it could be opened.
+  std::optional<StoredValue> Get(std::string_view section, std::string_view key) const;
 
   // After `count` more successful writes, every write fails and changes nothing.
   void FailWritesAfter(int count) { writes_left_ = count; }
+  // The next `count` opens fail (as a file that exists but cannot be read): until the next
+  // open that succeeds, the store reads as empty.
+  void FailOpens(int count) { failing_opens_ = count; }
 
  protected:
   std::optional<StoredValue> Find(std::string_view section, std::string_view key) const override;
@@ -40,6 +42,8 @@ class MemorySettingsStore : public SettingsStore {
   using Name = std::pair<std::string, std::string>;
   std::map<Name, StoredValue, std::less<>> values_;
   std::optional<int> writes_left_;
+  int failing_opens_ = 0;
+  bool unreadable_ = false;  // the last open failed
   bool open_ = false;
   int sessions_ = 0;
 };
