@@ -82,7 +82,12 @@ class CountingSocket : public UdpSocket {
     ++sent;
     return true;
   }
+  bool SendFrom(std::span<const std::uint8_t>, const Endpoint&, Ipv4) override {
+    ++sent;
+    return true;
+  }
   void SetReceiveHandler(ReceiveHandler) override {}
+  void SetLocalReceiveHandler(LocalReceiveHandler) override {}
   void Close() override {}
   std::uint64_t sent = 0;
 };

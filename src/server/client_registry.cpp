@@ -12,6 +12,11 @@ ClientRecord* ClientRegistry::FindByEndpoint(const Endpoint& control) {
   return found == by_endpoint_.end() ? nullptr : found->second;
 }
 
+std::size_t ClientRegistry::CountAt(Ipv4 address) const {
+  const auto found = per_address_.find(address);
+  return found == per_address_.end() ? 0 : found->second;
+}
+
 ClientRecord* ClientRegistry::Add(const TClientDescription& description, const Endpoint& control,
                                   Millis now) {
   if (order_.size() >= capacity_) return nullptr;
@@ -19,6 +24,8 @@ ClientRecord* ClientRegistry::Add(const TClientDescription& description, const E
   ClientRecord& client = order_.back();
   client.order_ = std::prev(order_.end());
   client.last_heard = now;
+  client.control = control;
+  ++per_address_[control.address];
   Describe(client, description, control);
   by_id_.emplace(description.ClientID.str(), &client);
   Join(client);
@@ -41,6 +48,7 @@ void ClientRegistry::Remove(ClientRecord& client) {
       found != by_endpoint_.end() && found->second == &client) {
     by_endpoint_.erase(found);
   }
+  Uncount(client.control.address);
   by_id_.erase(client.description.ClientID.str());
   order_.erase(client.order_);
 }
@@ -49,6 +57,7 @@ void ClientRegistry::Clear() {
   order_.clear();
   by_id_.clear();
   by_endpoint_.clear();
+  per_address_.clear();
   for (auto& members : channels_) members.clear();
 }
 
@@ -81,12 +90,21 @@ void ClientRegistry::Part(ClientRecord& client) {
   members.pop_back();
 }
 
+void ClientRegistry::Uncount(Ipv4 address) {
+  const auto found = per_address_.find(address);
+  if (found != per_address_.end() && --found->second == 0) per_address_.erase(found);
+}
+
 void ClientRegistry::Describe(ClientRecord& client, const TClientDescription& description,
                               const Endpoint& control) {
   if (client.control != control) {
     if (const auto found = by_endpoint_.find(client.control);
         found != by_endpoint_.end() && found->second == &client) {
       by_endpoint_.erase(found);
+    }
+    if (client.control.address != control.address) {
+      Uncount(client.control.address);
+      ++per_address_[control.address];
     }
   }
   client.control = control;

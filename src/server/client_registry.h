@@ -26,6 +26,9 @@ struct ClientRecord {
   TClientDescription description;
   TDatagram announcement{};  // the description, encoded once per announcement
   Endpoint control;          // the source its last announcement came from
+  // The server's address its last announcement arrived at: what is sent to the client goes
+  // out from there, the address the client accepts datagrams of the server from.
+  Ipv4 server_address;
   std::chrono::milliseconds last_heard{0};
   // The list of the channel's members could not be sent in full (to a source not heard
   // before, or for want of tokens); it is sent again when the client is next heard.
@@ -50,6 +53,8 @@ class ClientRegistry {
 
   ClientRecord* Find(std::string_view client_id);
   ClientRecord* FindByEndpoint(const Endpoint& control);
+  // How many clients announce from this address.
+  std::size_t CountAt(Ipv4 address) const;
 
   // A new client (its ClientID must not be known); null when the registry is full. Its
   // channel must lie in 1 to 999.
@@ -73,6 +78,7 @@ class ClientRegistry {
  private:
   void Join(ClientRecord& client);
   void Part(ClientRecord& client);
+  void Uncount(Ipv4 address);
   void Describe(ClientRecord& client, const TClientDescription& description,
                 const Endpoint& control);
 
@@ -80,6 +86,7 @@ class ClientRegistry {
   std::list<ClientRecord> order_;  // front: heard longest ago
   std::unordered_map<std::string, ClientRecord*> by_id_;
   std::unordered_map<Endpoint, ClientRecord*, EndpointHash> by_endpoint_;
+  std::unordered_map<Ipv4, std::size_t, Ipv4Hash> per_address_;
   std::array<std::vector<ClientRecord*>, kLastChannel + 1> channels_;
 };
 

@@ -140,6 +140,16 @@ class Parser {
     } else if (key == "answer_burst") {
       if (*number < 1) return Fail("answer_burst is at least 1");
       config_.answer_burst = *number;
+    } else if (key == "sends_per_second") {
+      config_.sends_per_second = *number;
+    } else if (key == "send_burst") {
+      if (*number < 1) return Fail("send_burst is at least 1");
+      config_.send_burst = *number;
+    } else if (key == "clients_per_address") {
+      if (*number < 1 || *number != static_cast<double>(static_cast<std::size_t>(*number))) {
+        return Fail("clients_per_address is a whole number of at least 1");
+      }
+      config_.clients_per_address = static_cast<std::size_t>(*number);
     } else {
       Fail("unknown key " + std::string(key) + " in [limits]");
     }

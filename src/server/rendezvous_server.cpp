@@ -34,11 +34,12 @@ RendezvousServer::RendezvousServer(Runtime& runtime, ServerConfig config, LogSin
       housekeeping_(runtime, kHousekeepingInterval, false),
       registry_(config_.max_clients),
       limiter_(config_.answers_per_second, config_.answer_burst, config_.max_rate_entries),
+      outbound_(config_.sends_per_second, config_.send_burst, config_.max_rate_entries),
       heard_(config_.heard_memory, config_.max_heard_sources) {
-  control_->SetReceiveHandler(
-      [this](std::span<const std::uint8_t> data, const Endpoint& from) { OnControl(data, from); });
-  probe_->SetReceiveHandler(
-      [this](std::span<const std::uint8_t> data, const Endpoint& from) { OnProbe(data, from); });
+  control_->SetLocalReceiveHandler([this](std::span<const std::uint8_t> data, const Endpoint& from,
+                                          Ipv4 local) { OnControl(data, from, local); });
+  probe_->SetLocalReceiveHandler([this](std::span<const std::uint8_t> data, const Endpoint& from,
+                                        Ipv4 local) { OnProbe(data, from, local); });
   housekeeping_.OnTimer = [this] { Housekeeping(); };
 }
 
@@ -68,13 +69,15 @@ void RendezvousServer::Stop() {
   registry_.Clear();
 }
 
-void RendezvousServer::OnControl(std::span<const std::uint8_t> data, const Endpoint& from) {
+void RendezvousServer::OnControl(std::span<const std::uint8_t> data, const Endpoint& from,
+                                 Ipv4 local) {
   const std::optional<TControlDatagram> request = ReadServerControlPort(data);
   if (!request) return;
   const Millis now = runtime_.now();
   if (!limiter_.HasToken(from.address, now)) return;
   const bool heard = heard_.Hear(from, now);
-  Reply reply(*control_, from, heard ? std::nullopt : std::optional(data.size()), limiter_, now);
+  Reply reply({*control_, from, local}, heard ? std::nullopt : std::optional(data.size()), limiter_,
+              outbound_, now);
   if (request->Version != kProtocolVersion) {
     reply.Send(MakeWrongVersion());
     return;
@@ -85,7 +88,7 @@ void RendezvousServer::OnControl(std::span<const std::uint8_t> data, const Endpo
       reply.Send(MakeRegisterReply(FormatIpv4(from.address)));
       break;
     case TDatagramType::dgAnnounce:
-      HandleAnnounce(*request, from, heard, reply);
+      HandleAnnounce(*request, from, local, heard, reply);
       return;
     case TDatagramType::dgLeave:
       HandleLeave(*request, from);
@@ -106,17 +109,19 @@ void RendezvousServer::OnControl(std::span<const std::uint8_t> data, const Endpo
   if (client != nullptr && client->list_pending) SendMemberList(*client, reply, false);
 }
 
-void RendezvousServer::OnProbe(std::span<const std::uint8_t> data, const Endpoint& from) {
+void RendezvousServer::OnProbe(std::span<const std::uint8_t> data, const Endpoint& from,
+                               Ipv4 local) {
   if (!IsProbeRequest(data)) return;
   const Millis now = runtime_.now();
   if (!limiter_.HasToken(from.address, now)) return;
   const bool heard = heard_.Hear(from, now);
-  Reply reply(*probe_, from, heard ? std::nullopt : std::optional(data.size()), limiter_, now);
+  Reply reply({*probe_, from, local}, heard ? std::nullopt : std::optional(data.size()), limiter_,
+              outbound_, now);
   reply.Send(MakeProbeReply(from.port));
 }
 
 void RendezvousServer::HandleAnnounce(const TControlDatagram& request, const Endpoint& from,
-                                      bool heard, Reply& reply) {
+                                      Ipv4 local, bool heard, Reply& reply) {
   if (!IsAnnounceable(request)) return;
   const TClientDescription description{
       .Channel = request.Channel,
@@ -130,21 +135,34 @@ void RendezvousServer::HandleAnnounce(const TControlDatagram& request, const End
   };
   const Millis now = runtime_.now();
   ClientRecord* client = registry_.Find(request.ClientID.view());
+  // A ClientID belongs to the host that announced it first until it logs off or falls
+  // silent; its port may change when an address translator maps it anew.
+  if (client != nullptr && client->control.address != from.address) return;
+  ReplaceAtEndpoint(from, client, request.ClientID.view());
   bool joins = true;
   if (client == nullptr) {
+    // However many sources are forged on one address, it gets few records and so few
+    // passed-on announcements; the clients it has keep their places.
+    if (registry_.CountAt(from.address) >= config_.clients_per_address) return;
     client = registry_.Add(description, from, now);
     if (client == nullptr) return;  // full
     log_.Line("join " + Describe(*client) + " channel " + std::to_string(request.Channel) + ", " +
               std::to_string(registry_.Size()) + " online");
   } else {
-    // A ClientID belongs to the host that announced it first until it logs off or falls
-    // silent; its port may change when an address translator maps it anew.
-    if (client->control.address != from.address) return;
     joins = client->description.Channel != request.Channel;
     registry_.Update(*client, description, from, now);
   }
+  client->server_address = local;
   PassOn(*client);
   if (joins || (heard && client->list_pending)) SendMemberList(*client, reply, joins);
+}
+
+void RendezvousServer::ReplaceAtEndpoint(const Endpoint& from, const ClientRecord* keep,
+                                         std::string_view client_id) {
+  ClientRecord* old = registry_.FindByEndpoint(from);
+  if (old == nullptr || old == keep) return;
+  LogDeparture(*old, "replaced by " + Printable(client_id));
+  registry_.Remove(*old);
 }
 
 void RendezvousServer::HandleLeave(const TControlDatagram& request, const Endpoint& from) {
@@ -177,8 +195,10 @@ void RendezvousServer::HandlePrivateChannel(const TControlDatagram& request, Rep
 }
 
 void RendezvousServer::PassOn(const ClientRecord& client) {
+  const Millis now = runtime_.now();
   for (const ClientRecord* member : registry_.Members(client.description.Channel)) {
-    if (member != &client) control_->SendTo(client.announcement, member->control);
+    if (member == &client) continue;
+    outbound_.Send(*control_, client.announcement, member->control, member->server_address, now);
   }
 }
 
@@ -207,6 +227,7 @@ void RendezvousServer::Housekeeping() {
   DropSilent();
   const Millis now = runtime_.now();
   limiter_.Sweep(now);
+  outbound_.Sweep(now);
   heard_.Sweep(now);
 }
 

@@ -14,6 +14,7 @@
 #include "server/client_registry.h"
 #include "server/heard_sources.h"
 #include "server/log_sink.h"
+#include "server/outbound_budget.h"
 #include "server/reply.h"
 #include "server/server_config.h"
 
@@ -23,8 +24,9 @@ namespace corvane {
 // that announce themselves, passes each announcement on to the other clients of the same
 // channel and answers a newcomer with the announcements of those already there; names the
 // public channels, resolves private channel codes, and tells each prober on the probe port
-// the source port it saw. Runs on any Runtime: the Qt loop in corvane-server, a simulated
-// host in world tests.
+// the source port it saw. Everything it sends leaves from the address the client sent to,
+// and within the destination address's outbound budget. Runs on any Runtime: the Qt loop in
+// corvane-server, a simulated host in world tests.
 class RendezvousServer {
  public:
   RendezvousServer(Runtime& runtime, ServerConfig config, LogSink& log);
@@ -44,11 +46,16 @@ class RendezvousServer {
   std::size_t ClientCount() const { return registry_.Size(); }
 
  private:
-  void OnControl(std::span<const std::uint8_t> data, const Endpoint& from);
-  void OnProbe(std::span<const std::uint8_t> data, const Endpoint& from);
+  // `local` is the server's address the datagram arrived at; answers go out from there.
+  void OnControl(std::span<const std::uint8_t> data, const Endpoint& from, Ipv4 local);
+  void OnProbe(std::span<const std::uint8_t> data, const Endpoint& from, Ipv4 local);
 
-  void HandleAnnounce(const TControlDatagram& request, const Endpoint& from, bool heard,
+  void HandleAnnounce(const TControlDatagram& request, const Endpoint& from, Ipv4 local, bool heard,
                       Reply& reply);
+  // The record that holds `from` under another ClientID goes: one endpoint is one socket,
+  // so its old client is gone (a client restarted within the silence limit).
+  void ReplaceAtEndpoint(const Endpoint& from, const ClientRecord* keep,
+                         std::string_view client_id);
   void HandleLeave(const TControlDatagram& request, const Endpoint& from);
   void HandleChannelName(const TControlDatagram& request, Reply& reply);
   void HandlePrivateChannel(const TControlDatagram& request, Reply& reply);
@@ -68,6 +75,7 @@ class RendezvousServer {
   TTimer housekeeping_;
   ClientRegistry registry_;
   AddressRateLimiter limiter_;
+  OutboundBudget outbound_;
   HeardSources heard_;
   std::string error_;
 };

@@ -5,16 +5,16 @@ namespace corvane {
 bool Reply::Send(std::span<const std::uint8_t> datagram) {
   if (finished_) return false;
   if (allowance_ && datagram.size() > *allowance_) return false;
-  if (!limiter_.Take(to_.address, now_)) return false;
+  if (!outbound_.Send(path_.socket, datagram, path_.to, path_.local, now_)) return false;
   if (allowance_) *allowance_ -= datagram.size();
   ++sent_;
-  return socket_.SendTo(datagram, to_);
+  return true;
 }
 
 void Reply::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (sent_ == 0) limiter_.Take(to_.address, now_);
+  requests_.Take(path_.to.address, now_);
 }
 
 }  // namespace corvane

@@ -8,34 +8,43 @@
 #include "platform/runtime/ipv4.h"
 #include "platform/runtime/udp_socket.h"
 #include "server/address_rate_limiter.h"
+#include "server/outbound_budget.h"
 
 namespace corvane {
 
-// The answers to one request, sent back to its source within two limits: to a source not
-// heard before, no more bytes than the request had (`allowance`; none for a source heard
-// before), and one token of the source address's bucket per datagram. A request that is
-// answered with nothing still costs one token when the reply is finished.
+// The answers to one request, sent back to its source from the local address the request
+// arrived at, within these limits: to a source not heard before, no more bytes than the
+// request had (`allowance`; none for a source heard before); each datagram within the
+// destination's outbound budget. The request itself costs one token of the source
+// address's bucket, however many datagrams answer it; the token is charged when the reply
+// is finished.
 class Reply {
  public:
-  Reply(UdpSocket& socket, const Endpoint& to, std::optional<std::size_t> allowance,
-        AddressRateLimiter& limiter, std::chrono::milliseconds now)
-      : socket_(socket), to_(to), allowance_(allowance), limiter_(limiter), now_(now) {}
+  struct Path {
+    UdpSocket& socket;
+    Endpoint to;  // the request's source
+    Ipv4 local;   // the address the request arrived at
+  };
+
+  Reply(const Path& path, std::optional<std::size_t> allowance, AddressRateLimiter& requests,
+        OutboundBudget& outbound, std::chrono::milliseconds now)
+      : path_(path), allowance_(allowance), requests_(requests), outbound_(outbound), now_(now) {}
   ~Reply() { Finish(); }
   Reply(const Reply&) = delete;
   Reply& operator=(const Reply&) = delete;
 
   // False when the datagram was held back by either limit (or the send failed).
   bool Send(std::span<const std::uint8_t> datagram);
-  // Charges the token of an unanswered request; Send is refused afterwards.
+  // Charges the request's token; Send is refused afterwards.
   void Finish();
 
   std::size_t Sent() const { return sent_; }
 
  private:
-  UdpSocket& socket_;
-  Endpoint to_;
+  Path path_;
   std::optional<std::size_t> allowance_;
-  AddressRateLimiter& limiter_;
+  AddressRateLimiter& requests_;
+  OutboundBudget& outbound_;
   std::chrono::milliseconds now_;
   std::size_t sent_ = 0;
   bool finished_ = false;

@@ -45,6 +45,14 @@ struct ServerConfig {
   // Answers per second and burst per source address; a rate of 0 turns the limit off.
   double answers_per_second = 20;
   double answer_burst = 60;
+  // Datagrams per second and burst the server sends to one destination address, answers
+  // and passed-on announcements together; a rate of 0 turns the limit off. Generous: a
+  // client on a channel of 100 that announce every 10 s is sent about 10 a second.
+  double sends_per_second = 200;
+  double send_burst = 400;
+  // Clients (ClientIDs) kept per source address; an announcement of a new ClientID from an
+  // address that has as many is not taken.
+  std::size_t clients_per_address = 16;
 
   // A client whose last announcement lies further back is dropped.
   std::chrono::milliseconds silence_limit{30000};

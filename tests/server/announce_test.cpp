@@ -170,5 +170,45 @@ TEST_F(AnnounceTest, LogLineShowsWireTextSafely) {
             "1 online");
 }
 
+// A client that restarts within the silence limit announces a new ClientID from the same
+// endpoint: its old record goes, so nobody is listed its old self. Another port of the same
+// address is another client (behind one translator) and replaces nothing.
+TEST_F(AnnounceTest, NewClientIdFromAHeldEndpointReplacesTheOldRecord) {
+  SimClient& a = AddRegisteredClient("111111111111");
+  SimClient& b = AddRegisteredClient("222222222222");
+  a.Announce(3);
+  b.Announce(3);
+  Settle();
+  a.Clear();
+
+  b.SendControl(MakeAnnounce({.Channel = 3, .ClientID = "999999999999", .PeerPort = 5000}));
+  Settle();
+  EXPECT_EQ(server_->ClientCount(), 2u);
+  EXPECT_EQ(log_.Count("leave 222222222222 \"u222222222222\" 203.0.113.2:1200 channel 3, "
+                       "replaced by 999999999999, 1 online"),
+            1u);
+  EXPECT_THAT(a.AnnouncedIds(), ElementsAre("999999999999"));
+
+  SimClient& c = AddRegisteredClient("333333333333");
+  c.Announce(3);
+  Settle();
+  EXPECT_THAT(c.AnnouncedIds(), UnorderedElementsAre("111111111111", "999999999999"));
+  b.Clear();
+  c.Announce(3);
+  Settle();
+  EXPECT_THAT(b.AnnouncedIds(), ElementsAre("333333333333"));  // once, not once per record
+
+  SimClient neighbour(b.Host(), "444444444444", "u4", kClientControlPort + 1);
+  neighbour.Announce(3);
+  Settle();
+  EXPECT_EQ(server_->ClientCount(), 4u);
+  EXPECT_EQ(log_.Count("replaced"), 1u);
+  // The old ClientID coming back from its endpoint replaces the new one in turn.
+  b.Announce(3);
+  Settle();
+  EXPECT_EQ(log_.Count("leave 999999999999"), 1u);
+  EXPECT_EQ(server_->ClientCount(), 4u);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -19,6 +19,9 @@ probe_port=0
 [limits]
 answers_per_second = 5.5
 answer_burst = 12
+sends_per_second = 50
+send_burst = 75
+clients_per_address = 4
 
 [channels]
 1 = Lobby
@@ -41,6 +44,9 @@ state = 0
   EXPECT_EQ(config.probe_port, 0);
   EXPECT_EQ(config.answers_per_second, 5.5);
   EXPECT_EQ(config.answer_burst, 12);
+  EXPECT_EQ(config.sends_per_second, 50);
+  EXPECT_EQ(config.send_burst, 75);
+  EXPECT_EQ(config.clients_per_address, 4u);
 
   EXPECT_EQ(config.public_channels[0].name, "Lobby");
   EXPECT_EQ(config.public_channels[1].name, "Channel 2");
@@ -88,6 +94,10 @@ TEST(ConfigFile, ErrorsNameTheLine) {
       {"[server]\njust text", "line 2: expected key = value"},
       {"[limits]\nanswers_per_second = fast", "line 2: answers_per_second takes a number"},
       {"[limits]\nanswer_burst = 0.5", "line 2: answer_burst is at least 1"},
+      {"[limits]\nsend_burst = 0", "line 2: send_burst is at least 1"},
+      {"[limits]\nsends_per_second = -1", "line 2: sends_per_second takes a number"},
+      {"[limits]\nclients_per_address = 0", "line 2: clients_per_address is a whole number"},
+      {"[limits]\nclients_per_address = 2.5", "line 2: clients_per_address is a whole number"},
       {"[channels]\n0 = Zero", "line 2: public channels are numbered 1 to 100, not 0"},
       {"[channels]\n101 = Private", "line 2: public channels are numbered 1 to 100, not 101"},
       {"[channels]\n5 = A name of twenty-six chars", "line 2: a channel name has at most 25"},

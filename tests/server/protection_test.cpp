@@ -1,6 +1,7 @@
 // What keeps the server from being turned against third parties or itself: no reply larger
-// than the request to a source not heard before, a rate limit per source address, and
-// malformed datagrams ignored.
+// than the request to a source not heard before, a rate limit per source address, few
+// records per source address, an outbound budget per destination address, and malformed
+// datagrams ignored.
 #include <gmock/gmock.h>
 
 #include "protocol/client_datagrams.h"
@@ -110,6 +111,128 @@ TEST_F(ProtectionTest, RateLimitDropsTheExcessPerSourceAddress) {
   Settle();
   EXPECT_THAT(other.Raw(), SizeIs(1));
   EXPECT_EQ(server_->ClientCount(), 0u);
+}
+
+// Bytes the server sent to any port of one address, from the network's log.
+std::size_t BytesSentToAddress(const SimNetwork& network, Ipv4 address) {
+  std::size_t bytes = 0;
+  for (const SimDatagram& d : network.Log()) {
+    if (d.from_host == "server" && d.to.address == address) bytes += d.bytes.size();
+  }
+  return bytes;
+}
+
+// One forged datagram per source port turns each port of the victim's address into a
+// record; an attacker's announcements on that channel are then passed on to every record.
+// The records per address and the victim address's outbound budget bound what it is sent.
+TEST_F(ProtectionTest, ForgedSourcesOnOneAddressGetBoundedBytes) {
+  struct Case {
+    double sends_per_second;
+    double send_burst;
+    std::size_t clients_per_address;
+  };
+  const ServerConfig defaults;
+  const Case cases[] = {
+      {defaults.sends_per_second, defaults.send_burst, defaults.clients_per_address},
+      {20, 40, 16},   // the budget binds
+      {200, 400, 4},  // the record cap binds
+  };
+  constexpr int kForgedSources = 100;
+  constexpr int kAttacks = 200;  // 20 a second for 10 s
+  int victim_number = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sends_per_second);
+    server_.reset();
+    ServerConfig config;
+    config.sends_per_second = c.sends_per_second;
+    config.send_burst = c.send_burst;
+    config.clients_per_address = c.clients_per_address;
+    StartServer(config);
+    const Millis start = world_.Now();
+
+    SimHost& victim = world_.AddHost("victim" + std::to_string(victim_number),
+                                     "203.0.113." + std::to_string(victim_number));
+    ++victim_number;
+    std::vector<std::unique_ptr<SimClient>> forged;
+    for (int i = 0; i < kForgedSources; ++i) {
+      // Within the address's request rate, so that every one is acted on.
+      forged.push_back(std::make_unique<SimClient>(victim, "f" + std::to_string(i), "forged",
+                                                   static_cast<std::uint16_t>(2000 + i)));
+      forged.back()->Announce(3);
+      world_.RunFor(50ms);
+    }
+    SimClient& attacker = AddRegisteredClient("a" + std::to_string(victim_number));
+    for (int i = 0; i < kAttacks; ++i) {
+      attacker.Announce(3);
+      world_.RunFor(50ms);
+    }
+
+    EXPECT_EQ(server_->ClientCount(), c.clients_per_address + 1);
+    const std::size_t sent = BytesSentToAddress(world_.Network(), victim.Address());
+    const double seconds = static_cast<double>((world_.Now() - start).count()) / 1000.0;
+    const auto budget = static_cast<std::size_t>(c.send_burst + c.sends_per_second * seconds);
+    const std::size_t records = c.clients_per_address;
+    EXPECT_LE(sent, budget * kDatagramSize);
+    EXPECT_LE(sent, (records * (kAttacks + kForgedSources) + kForgedSources) * kDatagramSize);
+    // Unprotected, the victim would have been sent a copy per record and announcement.
+    EXPECT_LT(sent, kForgedSources * kAttacks * kDatagramSize / 5);
+  }
+}
+
+// A busy channel of 100 clients announcing every ten seconds, 16 of them behind one
+// translator, meets neither the record cap nor the outbound budget: every announcement
+// reaches every other member.
+TEST_F(ProtectionTest, BusyChannelIsPassedOnInFull) {
+  SimNat& office = world_.AddNat("192.0.2.1");
+  std::vector<SimClient*> members;
+  for (int i = 0; i < 100; ++i) {
+    const std::string id = "m" + std::to_string(i);
+    SimClient& client = i < 16 ? AddClient(id, &office) : AddClient(id);
+    client.Register();
+    members.push_back(&client);
+  }
+  Settle();
+  auto round = [&] {
+    for (SimClient* member : members) {
+      member->Announce(5);
+      world_.RunFor(100ms);
+    }
+  };
+  round();  // joins and member lists
+  for (SimClient* member : members) member->Clear();
+  round();
+  round();
+  EXPECT_EQ(server_->ClientCount(), 100u);
+  for (SimClient* member : members) {
+    std::vector<std::string> heard = member->AnnouncedIds();
+    EXPECT_EQ(heard.size(), 2u * 99u) << member->Id();
+    std::sort(heard.begin(), heard.end());
+    heard.erase(std::unique(heard.begin(), heard.end()), heard.end());
+    EXPECT_EQ(heard.size(), 99u) << member->Id();
+  }
+}
+
+// The member list a newcomer is sent costs its address one request token, so the channel
+// name it asks for at once is answered too, however large the channel.
+TEST_F(ProtectionTest, NewcomerOnLargeChannelIsToldTheChannelName) {
+  std::int32_t channel = 10;
+  for (const int size : {5, 59, 60, 150}) {
+    SCOPED_TRACE(size);
+    for (int i = 0; i < size; ++i) {
+      AddRegisteredClient("c" + std::to_string(channel) + "-" + std::to_string(i))
+          .Announce(channel);
+    }
+    Settle();
+    SimClient& newcomer = AddRegisteredClient("n" + std::to_string(channel));
+    newcomer.Announce(channel);
+    newcomer.SendControl(MakeChannelNameRequest("10.0.0.1", channel));
+    Settle();
+    EXPECT_THAT(newcomer.AnnouncedIds(), SizeIs(size));
+    const auto names = newcomer.Received(TDatagramType::dgChannelName);
+    ASSERT_THAT(names, SizeIs(1));
+    EXPECT_EQ(names[0].Entry.Number, channel);
+    ++channel;
+  }
 }
 
 TEST_F(ProtectionTest, MalformedDatagramsAreIgnored) {

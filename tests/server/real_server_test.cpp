@@ -95,6 +95,48 @@ TEST(RealServer, ServesClientsOnLoopbackAndStopsCleanlyOnSigterm) {
   EXPECT_THAT(server.Output(), HasSubstr("stopping on SIGTERM"));
 }
 
+// On a server bound to every address, each answer leaves from the address its request was
+// sent to: a client accepts datagrams only from the server's address.
+TEST(RealServer, AnswersFromTheAddressTheRequestArrivedAt) {
+  const std::string config =
+      WriteConfig("corvane-server-any.ini", "[server]\ncontrol_port = 0\nprobe_port = 0\n");
+  ServerProcess server({"--config", config});
+  const auto listening = server.ReadLine(kPatience);
+  ASSERT_TRUE(listening) << server.Errors();
+  std::smatch ports;
+  const std::regex pattern("listening: control 0\\.0\\.0\\.0:(\\d+), probe 0\\.0\\.0\\.0:(\\d+)");
+  ASSERT_TRUE(std::regex_search(*listening, ports, pattern)) << *listening;
+  const auto control = static_cast<std::uint16_t>(std::stoi(ports[1]));
+  const auto probe = static_cast<std::uint16_t>(std::stoi(ports[2]));
+
+  auto expect_from = [&](LoopbackSocket& socket, const char* address, std::uint16_t port) {
+    const auto arrival = socket.ReceiveFrom(kPatience);
+    ASSERT_TRUE(arrival) << "nothing arrived from " << address;
+    EXPECT_EQ(arrival->address, address);
+    EXPECT_EQ(arrival->port, port);
+  };
+  // Answers: registration and probe, to each of three loopback addresses.
+  for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3"}) {
+    LoopbackSocket client, peer;
+    client.SendTo(control, MakeRegisterRequest("127.0.0.1"), address);
+    expect_from(client, address, control);
+    peer.SendTo(probe, MakeProbeRequest(), address);
+    expect_from(peer, address, probe);
+  }
+
+  // Passed on and listed: each client hears the other from the address it talks to.
+  LoopbackSocket a, b;
+  a.SendTo(control, MakeAnnounce({.Channel = 7, .ClientID = "111111111111", .PeerPort = 4000}),
+           "127.0.0.2");
+  b.SendTo(control, MakeAnnounce({.Channel = 7, .ClientID = "222222222222", .PeerPort = 4001}),
+           "127.0.0.3");
+  expect_from(a, "127.0.0.2", control);  // b passed on
+  expect_from(b, "127.0.0.3", control);  // a listed
+
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(kPatience), 0) << server.Errors();
+}
+
 TEST(RealServer, CommandLineOutcomes) {
   LoopbackSocket taken;
   const std::string bad_config = WriteConfig("corvane-server-bad.ini", "[server]\nport = 1\n");

@@ -42,10 +42,13 @@ class ServerWorldTest : public testing::Test {
     ASSERT_TRUE(server_->Start()) << server_->Error();
   }
 
-  // A client on a public host of its own, 203.0.113.<n>.
+  // A client on a public host of its own, 203.0.113.<n> for the first 199 (above are free
+  // for tests), then 203.0.114.<n>; or on a LAN host behind `nat`.
   SimClient& AddClient(const std::string& id, SimNat* nat = nullptr) {
+    const int n = nat != nullptr ? 0 : ++public_hosts_;
     const std::string address = nat != nullptr ? "192.168.1." + std::to_string(++lan_hosts_)
-                                               : "203.0.113." + std::to_string(++public_hosts_);
+                                : n < 200      ? "203.0.113." + std::to_string(n)
+                                               : "203.0.114." + std::to_string(n - 199);
     SimHost& host = world_.AddHost("host-" + id, address, nat);
     clients_.push_back(std::make_unique<SimClient>(host, id, "u" + id));
     return *clients_.back();

@@ -125,23 +125,39 @@ LoopbackSocket::~LoopbackSocket() {
   if (fd_ >= 0) close(fd_);
 }
 
-void LoopbackSocket::SendTo(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+void LoopbackSocket::SendTo(std::uint16_t port, std::span<const std::uint8_t> bytes,
+                            const char* address) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (inet_pton(AF_INET, address, &to.sin_addr) != 1) throw std::runtime_error("bad address");
   to.sin_port = htons(port);
   sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
 std::optional<std::vector<std::uint8_t>> LoopbackSocket::Receive(
     std::chrono::milliseconds timeout) {
+  auto arrival = ReceiveFrom(timeout);
+  if (!arrival) return std::nullopt;
+  return std::move(arrival->bytes);
+}
+
+std::optional<LoopbackSocket::Arrival> LoopbackSocket::ReceiveFrom(
+    std::chrono::milliseconds timeout) {
   pollfd p{fd_, POLLIN, 0};
   if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(65536);
-  const ssize_t n = recv(fd_, bytes.data(), bytes.size(), 0);
+  Arrival arrival;
+  arrival.bytes.resize(65536);
+  sockaddr_in from{};
+  socklen_t length = sizeof from;
+  const ssize_t n = recvfrom(fd_, arrival.bytes.data(), arrival.bytes.size(), 0,
+                             reinterpret_cast<sockaddr*>(&from), &length);
   if (n < 0) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(n));
-  return bytes;
+  arrival.bytes.resize(static_cast<std::size_t>(n));
+  char dotted[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted);
+  arrival.address = dotted;
+  arrival.port = ntohs(from.sin_port);
+  return arrival;
 }
 
 }  // namespace corvane

@@ -47,10 +47,20 @@ class LoopbackSocket {
   LoopbackSocket(const LoopbackSocket&) = delete;
   LoopbackSocket& operator=(const LoopbackSocket&) = delete;
 
+  // A datagram and where it came from.
+  struct Arrival {
+    std::vector<std::uint8_t> bytes;
+    std::string address;  // dotted
+    std::uint16_t port = 0;
+  };
+
   std::uint16_t Port() const { return port_; }
-  void SendTo(std::uint16_t port, std::span<const std::uint8_t> bytes);
+  // To `port` at `address` (dotted), 127.0.0.1 unless given.
+  void SendTo(std::uint16_t port, std::span<const std::uint8_t> bytes,
+              const char* address = "127.0.0.1");
   // The next datagram, or nullopt after `timeout`.
   std::optional<std::vector<std::uint8_t>> Receive(std::chrono::milliseconds timeout);
+  std::optional<Arrival> ReceiveFrom(std::chrono::milliseconds timeout);
 
  private:
   int fd_ = -1;

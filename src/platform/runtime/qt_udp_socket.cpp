@@ -1,8 +1,10 @@
 #include "platform/runtime/qt_udp_socket.h"
 
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <algorithm>
 
+#include "platform/runtime/native_send_from.h"
 #include "platform/runtime/qt_host_lookup.h"
 
 namespace corvane {
@@ -63,8 +65,29 @@ bool QtUdpSocket::SendTo(std::span<const std::uint8_t> data, const Endpoint& to)
                                 to.port) == size;
 }
 
+bool QtUdpSocket::SendFrom(std::span<const std::uint8_t> data, const Endpoint& to, Ipv4 local) {
+  if (local.value == 0) return SendTo(data, to);
+  if (socket_->state() != QAbstractSocket::BoundState) return false;
+  if (to.address.value == 0 || to.port == 0) return false;
+  // Qt's own send with a sender address sets a field of IP_PKTINFO that Linux does not take
+  // as the source, so the datagram goes out on the descriptor directly where it can.
+  if (const auto sent = NativeSendFrom(socket_->socketDescriptor(), data, to, local)) return *sent;
+  const auto size = static_cast<qsizetype>(data.size());
+  QNetworkDatagram datagram(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), size),
+      QHostAddress(to.address.value), to.port);
+  datagram.setSender(QHostAddress(local.value));
+  return socket_->writeDatagram(datagram) == size;
+}
+
 void QtUdpSocket::SetReceiveHandler(ReceiveHandler handler) {
   handler_ = std::move(handler);
+  local_handler_ = nullptr;
+}
+
+void QtUdpSocket::SetLocalReceiveHandler(LocalReceiveHandler handler) {
+  local_handler_ = std::move(handler);
+  handler_ = nullptr;
 }
 
 void QtUdpSocket::Close() {
@@ -77,27 +100,55 @@ void QtUdpSocket::ReadPending() {
   DestroyedFlag::Scope scope(destroyed_);
   reading_ = true;
   while (socket_->hasPendingDatagrams()) {
-    const qint64 pending = socket_->pendingDatagramSize();
-    const std::size_t wanted =
-        std::max(kReceiveBufferSize, static_cast<std::size_t>(std::max<qint64>(pending, 0)));
-    if (buffer_.size() < wanted) buffer_.resize(wanted);
-    quint16 port = 0;
-    const qint64 size = socket_->readDatagram(reinterpret_cast<char*>(buffer_.data()),
-                                              static_cast<qint64>(buffer_.size()), &sender_, &port);
-    if (size < 0) break;
-    bool ipv4 = false;
-    const quint32 address = sender_.toIPv4Address(&ipv4);
-    if (!ipv4 || !handler_) continue;
-    const ReceiveHandler handler = handler_;
-    try {
-      handler(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(size)),
-              Endpoint{Ipv4{address}, port});
-    } catch (...) {
-      // A failed datagram is dropped; the next one is read as usual.
+    if (!(local_handler_ ? ReadOneWithLocal(scope) : ReadOne(scope))) {
+      if (scope.Destroyed()) return;
+      break;
     }
-    if (scope.Destroyed()) return;
   }
   reading_ = false;
+}
+
+bool QtUdpSocket::ReadOne(const DestroyedFlag::Scope& scope) {
+  const qint64 pending = socket_->pendingDatagramSize();
+  const std::size_t wanted =
+      std::max(kReceiveBufferSize, static_cast<std::size_t>(std::max<qint64>(pending, 0)));
+  if (buffer_.size() < wanted) buffer_.resize(wanted);
+  quint16 port = 0;
+  const qint64 size = socket_->readDatagram(reinterpret_cast<char*>(buffer_.data()),
+                                            static_cast<qint64>(buffer_.size()), &sender_, &port);
+  if (size < 0) return false;
+  bool ipv4 = false;
+  const quint32 address = sender_.toIPv4Address(&ipv4);
+  if (!ipv4 || !handler_) return true;
+  const ReceiveHandler handler = handler_;
+  try {
+    handler(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(size)),
+            Endpoint{Ipv4{address}, port});
+  } catch (...) {
+    // A failed datagram is dropped; the next one is read as usual.
+  }
+  return !scope.Destroyed();
+}
+
+bool QtUdpSocket::ReadOneWithLocal(const DestroyedFlag::Scope& scope) {
+  const QNetworkDatagram datagram = socket_->receiveDatagram();
+  if (!datagram.isValid()) return false;
+  bool ipv4 = false;
+  const quint32 address = datagram.senderAddress().toIPv4Address(&ipv4);
+  if (!ipv4 || datagram.senderPort() < 0) return true;
+  bool local_ipv4 = false;
+  const quint32 local = datagram.destinationAddress().toIPv4Address(&local_ipv4);
+  const QByteArray data = datagram.data();
+  const LocalReceiveHandler handler = local_handler_;
+  try {
+    handler(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                          static_cast<std::size_t>(data.size())),
+            Endpoint{Ipv4{address}, static_cast<std::uint16_t>(datagram.senderPort())},
+            Ipv4{local_ipv4 ? local : 0});
+  } catch (...) {
+    // A failed datagram is dropped; the next one is read as usual.
+  }
+  return !scope.Destroyed();
 }
 
 }  // namespace corvane

@@ -105,7 +105,7 @@ void SimHost::Deliver(const Endpoint& to, const Endpoint& from,
   if (found == sockets_.end()) return;
   const Binding& binding = found->second;
   if (binding.address.value != 0 && binding.address != to.address) return;
-  binding.socket->Receive(data, from);
+  binding.socket->Receive(data, from, to.address);
 }
 
 }  // namespace corvane

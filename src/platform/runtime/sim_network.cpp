@@ -27,9 +27,9 @@ const LinkProfile& SimNetwork::Link(const SimHost& from, const SimHost& to) cons
 }
 
 void SimNetwork::Send(SimHost& sender, std::uint16_t local_port, const Endpoint& to,
-                      std::span<const std::uint8_t> data) {
+                      std::span<const std::uint8_t> data, Ipv4 local) {
   const Endpoint own{sender.Address(), local_port};
-  const std::optional<Route> route = FindRoute(sender, local_port, to);
+  const std::optional<Route> route = FindRoute(sender, local_port, to, local);
   int copies = 0;
   if (route) {
     const LinkProfile& link = Link(sender, *route->host);
@@ -53,8 +53,10 @@ void SimNetwork::Send(SimHost& sender, std::uint16_t local_port, const Endpoint&
 }
 
 std::optional<SimNetwork::Route> SimNetwork::FindRoute(SimHost& sender, std::uint16_t local_port,
-                                                       const Endpoint& to) {
-  if (IsLoopback(to.address)) return Route{&sender, to, Endpoint{kLoopback, local_port}};
+                                                       const Endpoint& to, Ipv4 local) {
+  if (IsLoopback(to.address)) {
+    return Route{&sender, to, Endpoint{IsLoopback(local) ? local : kLoopback, local_port}};
+  }
   const Endpoint own{sender.Address(), local_port};
   SimNat* const lan = sender.Nat();
   for (const auto& host : world_.Hosts()) {

@@ -38,9 +38,11 @@ class SimNetwork {
   const std::vector<SimDatagram>& Log() const { return log_; }
   void ClearLog() { log_.clear(); }
 
-  // Sends from `sender`'s socket on `local_port`; used by the simulated sockets.
+  // Sends from `sender`'s socket on `local_port`; used by the simulated sockets. `local` is
+  // the source address the socket asked for: 0 for the host's choice; a loopback address
+  // is the source of a datagram to a loopback address, the host's own address of any other.
   void Send(SimHost& sender, std::uint16_t local_port, const Endpoint& to,
-            std::span<const std::uint8_t> data);
+            std::span<const std::uint8_t> data, Ipv4 local = {});
 
  private:
   struct Route {
@@ -49,7 +51,8 @@ class SimNetwork {
     Endpoint seen_from;  // the source the receiver sees
   };
 
-  std::optional<Route> FindRoute(SimHost& sender, std::uint16_t local_port, const Endpoint& to);
+  std::optional<Route> FindRoute(SimHost& sender, std::uint16_t local_port, const Endpoint& to,
+                                 Ipv4 local);
   int DrawCopies(const LinkProfile& link);
   Millis DrawDelay(const LinkProfile& link);
   double DrawUnit();

@@ -32,9 +32,23 @@ bool SimUdpSocket::SendTo(std::span<const std::uint8_t> data, std::string_view h
 }
 
 bool SimUdpSocket::SendTo(std::span<const std::uint8_t> data, const Endpoint& to) {
+  return SendFrom(data, to, Ipv4{});
+}
+
+bool SimUdpSocket::SendFrom(std::span<const std::uint8_t> data, const Endpoint& to, Ipv4 local) {
   if (port_ == 0 || to.address.value == 0 || to.port == 0) return false;
-  host_.World().Network().Send(host_, port_, to, data);
+  host_.World().Network().Send(host_, port_, to, data, local);
   return true;
+}
+
+void SimUdpSocket::SetReceiveHandler(ReceiveHandler handler) {
+  handler_ = std::move(handler);
+  local_handler_ = nullptr;
+}
+
+void SimUdpSocket::SetLocalReceiveHandler(LocalReceiveHandler handler) {
+  local_handler_ = std::move(handler);
+  handler_ = nullptr;
 }
 
 void SimUdpSocket::Close() {
@@ -43,11 +57,15 @@ void SimUdpSocket::Close() {
   port_ = 0;
 }
 
-void SimUdpSocket::Receive(std::span<const std::uint8_t> data, const Endpoint& from) {
-  if (!handler_) return;
+void SimUdpSocket::Receive(std::span<const std::uint8_t> data, const Endpoint& from, Ipv4 local) {
   // Runs from a copy: the handler may close, rebind or destroy this socket.
-  const ReceiveHandler handler = handler_;
-  handler(data, from);
+  if (local_handler_) {
+    const LocalReceiveHandler handler = local_handler_;
+    handler(data, from, local);
+  } else if (handler_) {
+    const ReceiveHandler handler = handler_;
+    handler(data, from);
+  }
 }
 
 }  // namespace corvane

@@ -19,16 +19,20 @@ class SimUdpSocket : public UdpSocket {
   bool SendTo(std::span<const std::uint8_t> data, std::string_view host,
               std::uint16_t port) override;
   bool SendTo(std::span<const std::uint8_t> data, const Endpoint& to) override;
-  void SetReceiveHandler(ReceiveHandler handler) override { handler_ = std::move(handler); }
+  bool SendFrom(std::span<const std::uint8_t> data, const Endpoint& to, Ipv4 local) override;
+  void SetReceiveHandler(ReceiveHandler handler) override;
+  void SetLocalReceiveHandler(LocalReceiveHandler handler) override;
   void Close() override;
 
-  // A datagram that arrived for this socket; called by the host.
-  void Receive(std::span<const std::uint8_t> data, const Endpoint& from);
+  // A datagram that arrived for this socket at the local address `local`; called by the
+  // host.
+  void Receive(std::span<const std::uint8_t> data, const Endpoint& from, Ipv4 local);
 
  private:
   SimHost& host_;
   std::uint16_t port_ = 0;
   ReceiveHandler handler_;
+  LocalReceiveHandler local_handler_;
 };
 
 }  // namespace corvane

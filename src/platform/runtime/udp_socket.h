@@ -16,6 +16,10 @@ class UdpSocket {
   // the call. An exception thrown by the handler is swallowed by the loop.
   using ReceiveHandler =
       std::function<void(std::span<const std::uint8_t> data, const Endpoint& from)>;
+  // The same, with the local address the datagram was sent to: on a socket bound to every
+  // address, the one of the host's addresses the sender used (0 when it is not known).
+  using LocalReceiveHandler =
+      std::function<void(std::span<const std::uint8_t> data, const Endpoint& from, Ipv4 local)>;
 
   virtual ~UdpSocket() = default;
 
@@ -32,7 +36,12 @@ class UdpSocket {
   virtual bool SendTo(std::span<const std::uint8_t> data, std::string_view host,
                       std::uint16_t port) = 0;
   virtual bool SendTo(std::span<const std::uint8_t> data, const Endpoint& to) = 0;
+  // Sends from the local address `local` (0: the system chooses), so that a socket bound to
+  // every address can answer from the address a request arrived at.
+  virtual bool SendFrom(std::span<const std::uint8_t> data, const Endpoint& to, Ipv4 local) = 0;
+  // Sets the one handler of the socket; either kind replaces the other.
   virtual void SetReceiveHandler(ReceiveHandler handler) = 0;
+  virtual void SetLocalReceiveHandler(LocalReceiveHandler handler) = 0;
   // Unbinds; no handler call follows. Bind may be called again. The socket may be closed or
   // destroyed from inside its own receive handler.
   virtual void Close() = 0;
