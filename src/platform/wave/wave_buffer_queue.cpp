@@ -76,30 +76,36 @@ void WaveBufferQueue::Report(WaveHeader& header) {
   reports_->Post();
 }
 
+WaveHeader& WaveBufferQueue::TakeFinished() {
+  WaveHeader& header = *finished_.front();
+  finished_.erase(finished_.begin());
+  return header;
+}
+
 void WaveBufferQueue::RunReports() {
   if (!open_) return;
   // The handler may close, reopen or destroy the device: it runs from a copy, and the batch
-  // stops as soon as the device it belongs to is gone.
+  // stops as soon as the device it belongs to is gone. Each buffer leaves the list before it
+  // is handed over, so a handler that lets pending events run (a nested run of this event)
+  // hands over only the ones behind it, and every buffer goes out once, in order.
   const WaveDoneHandler done = done_;
   const std::uint64_t generation = generation_;
-  const std::size_t batch = finished_.size();
-  std::size_t handed = 0;
-  DestroyedFlag::Scope scope(destroyed_);
-  while (handed < batch) {
-    WaveHeader& header = *finished_[handed++];
+  std::size_t left = finished_.size();
+  while (left > 0 && !finished_.empty()) {
+    --left;
+    WaveHeader& header = TakeFinished();
+    DestroyedFlag::Scope scope(destroyed_);
     try {
       done(header);
     } catch (...) {
       // One failed report does not hold back the buffers behind it.
       if (scope.Destroyed()) throw;
       if (!open_ || generation_ != generation) throw;
-      finished_.erase(finished_.begin(), finished_.begin() + static_cast<std::ptrdiff_t>(handed));
       if (!finished_.empty()) reports_->Post();
       throw;
     }
     if (scope.Destroyed() || !open_ || generation_ != generation) return;
   }
-  finished_.erase(finished_.begin(), finished_.begin() + static_cast<std::ptrdiff_t>(batch));
   // Buffers that finished while the batch ran have posted the event already.
 }
 

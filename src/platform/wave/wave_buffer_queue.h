@@ -20,7 +20,9 @@ namespace corvane {
 // Finished buffers wait in a list and go to the done handler in one posted event per batch
 // (the event is made once, the list keeps its capacity), so that steady-state audio
 // allocates nothing. A batch is what had finished when the event ran; buffers that finish
-// while it runs (a handler that resets the device) go in the next one.
+// while it runs (a handler that resets the device) go in the next one. A handler may let
+// pending events run: a nested run hands over the buffers behind the one being handled,
+// and each buffer is still handed over exactly once, in the order it finished.
 class WaveBufferQueue {
  public:
   explicit WaveBufferQueue(Runtime& runtime);
@@ -50,6 +52,8 @@ class WaveBufferQueue {
 
  private:
   void Report(WaveHeader& header);
+  // Takes the first finished buffer off the list.
+  WaveHeader& TakeFinished();
   void RunReports();
 
   std::unique_ptr<PostedEvent> reports_;

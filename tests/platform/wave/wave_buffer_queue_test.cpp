@@ -76,5 +76,29 @@ TEST_F(WaveBufferQueueTest, AHandlerThatClosesOrDestroysTheDeviceEndsTheBatch) {
   EXPECT_EQ(reported_, (std::vector<int>{0, 12}));
 }
 
+TEST_F(WaveBufferQueueTest, AHandlerThatLetsEventsRunStillGetsEachBufferOnceInOrder) {
+  // Buffers 0 and 1 finish together; the handler for 0 finishes buffer 2 and lets pending
+  // events run, so a nested run starts while buffer 0 is still being handed over.
+  WaveBufferQueue queue(host_);
+  queue.Open([&](WaveHeader& header) {
+    reported_.push_back(Index(header));
+    if (Index(header) != 0) return;
+    queue.FinishFront();
+    host_.processEvents();
+  });
+  for (WaveHeader& header : headers_) {
+    header.data = data_.data();
+    header.buffer_length = static_cast<std::uint32_t>(data_.size());
+    ASSERT_EQ(queue.Prepare(header), MMSYSERR_NOERROR);
+    ASSERT_EQ(queue.Add(header), MMSYSERR_NOERROR);
+  }
+  queue.FinishFront();
+  queue.FinishFront();
+  world_.RunFor(Millis(10));
+  EXPECT_EQ(reported_, (std::vector<int>{0, 1, 2}));
+  for (const WaveHeader& header : headers_) EXPECT_TRUE(header.flags & kWaveHeaderDone);
+  EXPECT_EQ(queue.Close(), MMSYSERR_NOERROR);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_in.h"
@@ -57,6 +59,85 @@ double ToneShare(const std::int16_t* x, int n, double hz, double rate) {
   return energy > 0 ? 2 * power / (n * energy) : 0;
 }
 
+// Records what the null sink "spk" plays, from its monitor (22050 Hz mono 16-bit), and
+// when: each arrival of data bounds the time by which its samples had been played, on the
+// given clock.
+class SinkMonitor {
+ public:
+  static constexpr double kRate = 22050;
+
+  explicit SinkMonitor(const QElapsedTimer& clock) : clock_(clock) {
+    QObject::connect(&parec_, &QProcess::readyReadStandardOutput, [this] { Take(); });
+  }
+  ~SinkMonitor() { Stop(); }
+
+  // Starts listening and waits until the monitor delivers: a null sink that has been idle
+  // can take a second or two to come up. Listening also keeps its latency low.
+  bool Start(const QString& parec) {
+    parec_.start(parec, {"--latency-msec=20", "--device=spk.monitor", "--rate=22050",
+                         "--channels=1", "--format=s16le", "--raw"});
+    if (!parec_.waitForStarted(5000)) return false;
+    const bool flowing = RunLoopUntil([&] { return Samples() >= 0.3 * kRate; }, 5000);
+    RunLoop(200);
+    Clear();
+    return flowing;
+  }
+  void Stop() {
+    if (parec_.state() == QProcess::NotRunning) return;
+    parec_.terminate();
+    parec_.waitForFinished(5000);
+    Take();
+  }
+  void Clear() {
+    heard_.clear();
+    arrivals_.clear();
+  }
+
+  const QByteArray& Heard() const { return heard_; }
+  const std::int16_t* Data() const {
+    return reinterpret_cast<const std::int16_t*>(heard_.constData());
+  }
+  int Samples() const { return static_cast<int>(heard_.size() / 2); }
+
+  // The latest time on the clock at which `sample` had been played.
+  double PlayedBy(int sample) const {
+    double by = 1e18;
+    for (const auto& [count, at] : arrivals_) {
+      if (count > sample) by = std::min(by, at - (count - sample) * 1000 / kRate);
+    }
+    return by;
+  }
+
+  // Stretches of loud sound [first, end) in samples; dips shorter than 2 ms (the zero
+  // crossings of a tone) do not split a stretch.
+  std::vector<std::pair<int, int>> LoudStretches() const {
+    std::vector<std::pair<int, int>> stretches;
+    const int n = Samples();
+    int quiet = 0;
+    for (int i = 0; i < n; ++i) {
+      if (std::abs(Data()[i]) > 4000) {
+        if (stretches.empty() || quiet >= 44) stretches.push_back({i, i + 1});
+        stretches.back().second = i + 1;
+        quiet = 0;
+      } else {
+        ++quiet;
+      }
+    }
+    return stretches;
+  }
+
+ private:
+  void Take() {
+    heard_ += parec_.readAllStandardOutput();
+    arrivals_.push_back({Samples(), static_cast<double>(clock_.elapsed())});
+  }
+
+  const QElapsedTimer& clock_;
+  QProcess parec_;
+  QByteArray heard_;
+  std::vector<std::pair<int, double>> arrivals_;  // samples heard so far, and when
+};
+
 class WaveRealTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,49 +150,56 @@ class WaveRealTest : public ::testing::Test {
         QMediaDevices::defaultAudioInput().isNull()) {
       GTEST_SKIP() << "the sound server offers no default input and output";
     }
+    clock_.start();
   }
   // A PulseAudio client tool, or an empty string when it is not installed.
   static QString Tool(const char* name) { return QStandardPaths::findExecutable(name); }
 
+  // Starts the sink's monitor, or skips the test without parec.
+  void StartMonitor() {
+    if (Tool("parec").isEmpty()) GTEST_SKIP() << "parec is not installed";
+    ASSERT_TRUE(monitor_.Start(Tool("parec"))) << "the monitor of the null sink delivers nothing";
+  }
+  // A player on its own stream that writes every block as it comes.
+  std::unique_ptr<TdeAudioOut> MakePlayer(std::vector<qint64>& played_at) {
+    auto player = std::make_unique<TdeAudioOut>(devices_);
+    player->SetFormat(TdeWaveFormat::Pcm(1, 22050, 16));
+    player->SetBufferCount(0);
+    player->OnAudioPlayed = [&](TdeAudioComponent&, const std::uint8_t*, std::size_t) {
+      played_at.push_back(clock_.elapsed());
+    };
+    return player;
+  }
+  // Plays `count` blocks of 1280 bytes of a loud 1 kHz tone at once.
+  void PlayTone(TdeAudioOut& player, int count) {
+    std::vector<std::uint8_t> block(1280);
+    for (int i = 0; i < count; ++i) {
+      tone_.Read(block);
+      player.Play(block.data(), block.size());
+    }
+  }
+
   QtRuntime runtime_;
   QtWaveDevices devices_{runtime_};
+  QElapsedTimer clock_;
+  SinkMonitor monitor_{clock_};
+  ToneSource tone_{kVoice, 1000, 0.5};
 };
 
 TEST_F(WaveRealTest, ATonePlayedThroughTheOutputIsHeardAtTheSinkAtItsOwnPace) {
-  if (Tool("parec").isEmpty()) GTEST_SKIP() << "parec is not installed";
-  // Listening on the monitor also keeps the null sink at a low latency.
-  QProcess monitor;
-  QByteArray heard;
-  QObject::connect(&monitor, &QProcess::readyReadStandardOutput,
-                   [&] { heard += monitor.readAllStandardOutput(); });
-  monitor.start(Tool("parec"), {"--latency-msec=20", "--device=spk.monitor", "--rate=22050",
-                                "--channels=1", "--format=s16le", "--raw"});
-  ASSERT_TRUE(monitor.waitForStarted(5000));
-  RunLoop(500);
-  heard.clear();
-
-  TdeAudioOut player(devices_);
-  player.SetFormat(TdeWaveFormat::Pcm(1, 22050, 16));
-  player.SetBufferCount(0);
-  QElapsedTimer clock;
+  StartMonitor();
+  if (IsSkipped() || HasFatalFailure()) return;
   std::vector<qint64> played_at;
-  player.OnAudioPlayed = [&](TdeAudioComponent&, const std::uint8_t*, std::size_t) {
-    played_at.push_back(clock.elapsed());
-  };
-  player.Open();
-  ToneSource tone(kVoice, 1000, 0.5);
-  std::vector<std::uint8_t> block(1280);
-  clock.start();
-  for (int i = 0; i < 35; ++i) {  // 1.016 s of tone, all written at once
-    tone.Read(block);
-    player.Play(block.data(), block.size());
-  }
+  auto player = MakePlayer(played_at);
+  player->Open();
+  const qint64 start = clock_.elapsed();
+  PlayTone(*player, 35);  // 1.016 s of tone, all written at once
   ASSERT_TRUE(RunLoopUntil([&] { return played_at.size() == 35; }, 5000)) << played_at.size();
   RunLoop(300);
-  player.Close();
-  monitor.terminate();
-  monitor.waitForFinished(5000);
-  heard += monitor.readAllStandardOutput();
+  player->Close();
+  monitor_.Stop();
+  for (qint64& t : played_at) t -= start;
+  const QByteArray& heard = monitor_.Heard();
 
   // Each block was reported once it had played, not when Qt took its bytes.
   EXPECT_GE(played_at.front(), 20);
@@ -128,6 +216,60 @@ TEST_F(WaveRealTest, ATonePlayedThroughTheOutputIsHeardAtTheSinkAtItsOwnPace) {
     if (rms > 8000 && ToneShare(samples + at, 441, 1000, 22050) > 0.8) ++tone_windows;
   }
   EXPECT_GE(tone_windows, 40) << "of about 50 windows of tone in " << n << " samples heard";
+}
+
+// A block on a stream that has just started, or that has played everything it had, is
+// heard as soon as the sound system can play it, and is reported only once it has played.
+TEST_F(WaveRealTest, OneBlockOnAFreshPlayerIsHeardPromptlyAndReportedOnlyOnceItHasPlayed) {
+  StartMonitor();
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<qint64> played_at;
+  auto player = MakePlayer(played_at);
+  player->Open();
+  const qint64 written_at = clock_.elapsed();
+  PlayTone(*player, 1);
+  ASSERT_TRUE(RunLoopUntil([&] { return played_at.size() == 1; }, 3000));
+  RunLoop(300);
+  player->Close();
+  monitor_.Stop();
+
+  const auto stretches = monitor_.LoudStretches();
+  ASSERT_EQ(stretches.size(), 1u) << "the block is heard, in one piece";
+  const auto [first, end] = stretches.front();
+  EXPECT_GE(end - first, 1280 / 2 - 30) << "29 ms of tone";
+  const double heard_at = monitor_.PlayedBy(first);
+  EXPECT_LE(heard_at - written_at, 250) << "heard within about 200 ms of the write";
+  EXPECT_GE(played_at.front() - written_at, 29) << "a block of 29 ms takes 29 ms to play";
+  EXPECT_GE(played_at.front(), heard_at) << "reported before the sink played it";
+}
+
+TEST_F(WaveRealTest, AShortBurstAfterThePlayerRanDryIsHeardAtOnceAtItsOwnPace) {
+  StartMonitor();
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<qint64> played_at;
+  auto player = MakePlayer(played_at);
+  player->Open();
+  PlayTone(*player, 10);
+  ASSERT_TRUE(RunLoopUntil([&] { return played_at.size() == 10; }, 3000));
+  RunLoop(600);  // all of it has played; the player stays open
+  const qint64 written_at = clock_.elapsed();
+  PlayTone(*player, 3);  // fewer blocks than the sound server's prebuffer
+  ASSERT_TRUE(RunLoopUntil([&] { return played_at.size() == 13; }, 3000));
+  RunLoop(300);
+  player->Close();
+  monitor_.Stop();
+
+  const auto stretches = monitor_.LoudStretches();
+  ASSERT_EQ(stretches.size(), 2u) << "the first burst, then the short one, each in one piece";
+  const auto [first, end] = stretches.back();
+  EXPECT_GE(end - first, 3 * 1280 / 2 - 30) << "87 ms of tone";
+  const double heard_at = monitor_.PlayedBy(first);
+  EXPECT_LE(heard_at - written_at, 250) << "heard within about 200 ms of the write";
+  // The three blocks are reported as they play: the last one 58 ms after the first, once
+  // the sink has played the burst.
+  EXPECT_GE(played_at[12] - played_at[10], 40);
+  EXPECT_GE(played_at[10] - written_at, 29);
+  EXPECT_GE(played_at[12], monitor_.PlayedBy(end - 1) - 30);
 }
 
 TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
@@ -192,16 +334,8 @@ TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
 }
 
 TEST_F(WaveRealTest, ThreePlayersAtOnceAreHeardAsTheirSum) {
-  if (Tool("parec").isEmpty()) GTEST_SKIP() << "parec is not installed";
-  QProcess monitor;
-  QByteArray heard;
-  QObject::connect(&monitor, &QProcess::readyReadStandardOutput,
-                   [&] { heard += monitor.readAllStandardOutput(); });
-  monitor.start(Tool("parec"), {"--latency-msec=20", "--device=spk.monitor", "--rate=22050",
-                                "--channels=1", "--format=s16le", "--raw"});
-  ASSERT_TRUE(monitor.waitForStarted(5000));
-  RunLoop(500);
-  heard.clear();
+  StartMonitor();
+  if (IsSkipped() || HasFatalFailure()) return;
 
   const double tones[] = {440, 1000, 2300};
   std::vector<std::unique_ptr<TdeAudioOut>> players;
@@ -223,9 +357,8 @@ TEST_F(WaveRealTest, ThreePlayersAtOnceAreHeardAsTheirSum) {
   ASSERT_TRUE(RunLoopUntil([&] { return played == 3 * 35; }, 6000)) << played;
   RunLoop(300);
   for (auto& player : players) player->Close();
-  monitor.terminate();
-  monitor.waitForFinished(5000);
-  heard += monitor.readAllStandardOutput();
+  monitor_.Stop();
+  const QByteArray& heard = monitor_.Heard();
 
   // In the loudest stretch of what was heard, each tone holds about a third of the energy.
   const auto* samples = reinterpret_cast<const std::int16_t*>(heard.constData());
