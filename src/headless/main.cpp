@@ -2,6 +2,7 @@
 // line per change of what a window would show: seconds since start, what, value.
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -104,5 +105,8 @@ int main(int argc, char** argv) {
     std::cerr << "corvane-headless: " << error << '\n';
     if (status == 0) status = 1;
   }
-  return status;
+  // Everything is said, saved and written. Qt Multimedia's sound server client may abort in
+  // its own clean-up at exit, which would turn a good run into a crash: end here instead.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,5 +14,9 @@ int main(int argc, char** argv) {
   }
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Qt Multimedia's sound server client may abort in its own clean-up at exit, after every
+  // test has passed; the results are written by now, so the process ends without it.
+  std::fflush(nullptr);
+  std::_Exit(result);
 }
