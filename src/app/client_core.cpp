@@ -162,7 +162,7 @@ void ClientCore::StartupTimer() {
   channels_.InitChannelTable(sys_->Record.PrivateOnly);
   private_->ReapplyAnswers();
   channels_.Current = 0;
-  if (!SwitchChannel(TDirection::Next) || terminated_) return;
+  if (!SwitchChannel(TDirection::Next)) return;
   audio_->OpenEncoder();
   SetMicrophone(true);
 }

@@ -60,14 +60,8 @@ bool ChannelSwitcher::LetEventsRun() {
 
 void ChannelSwitcher::KeyCipherFromCurrentRow() {
   const std::int32_t n = c_.channels.Current;
-  const bool encrypted = TChannelControl::Valid(n) && c_.channels.Row(n).Encrypted;
-  if (encrypted) {
-    c_.channels.EncryptedMode = true;
-    c_.cipher().SetKeyFromPhrase(c_.channels.Row(n).Key.view());
-  } else {
-    c_.cipher().SetKeyFromPhrase(kDefaultPassPhrase);
-    c_.channels.EncryptedMode = false;
-  }
+  c_.channels.EncryptedMode = TChannelControl::Valid(n) && c_.channels.Row(n).Encrypted;
+  c_.cipher().SetKeyFromPhrase(c_.channels.CipherPhrase(n));
 }
 
 void ChannelSwitcher::ShowChannel(std::int32_t n) {

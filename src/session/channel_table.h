@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "protocol/channel_entry.h"
 
@@ -36,6 +37,11 @@ class TChannelControl {
   // Start values: every row numbered, unselectable, "No Connection", plain; rows 1 to 20
   // selectable unless only private channels are wanted. Code, Key and NameKnown stay.
   void InitChannelTable(bool private_only);
+  // The pass phrase that keys the channel cipher on channel n: its row's Key when the row is
+  // enciphered, else the default pass phrase (also for n outside 1 to 999).
+  std::string_view CipherPhrase(std::int32_t n) const {
+    return Valid(n) && Row(n).Encrypted ? Row(n).Key.view() : kDefaultPassPhrase;
+  }
   // The registration reply: rows 11 to 100 named "No Connection", selectable unless only
   // private channels are wanted.
   void OpenPublicRows(bool private_only);

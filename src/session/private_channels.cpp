@@ -61,10 +61,7 @@ void PrivateChannels::OnReply(const TControlDatagram& reply) {
     TChannelEntry& row = c_.channels.Row(n);
     row.Encrypted = code.front() == 'E';
     row.Key = std::string_view(PassPhrase(k)).substr(0, kMaxPassPhrase);
-    // A plain row keeps the default pass phrase, as every plain channel does.
-    if (n == c_.channels.Current) {
-      c_.cipher().SetKeyFromPhrase(row.Encrypted ? row.Key.view() : kDefaultPassPhrase);
-    }
+    if (n == c_.channels.Current) c_.cipher().SetKeyFromPhrase(c_.channels.CipherPhrase(n));
   }
 }
 

@@ -68,36 +68,32 @@ TEST_F(CoreTest, PrivateReplyMatchesCodesExactlyAndKeysTheRow) {
   EXPECT_EQ(lights.Get(1).tag, 201);
 }
 
+// A reply for the current channel keys the cipher from the row but leaves the mode; the
+// reset after the configuration dialog keys it again and follows the row's mode. A plain
+// row stays under the default pass phrase, whatever phrase its slot holds.
 TEST_F(CoreTest, AReplyForTheCurrentChannelRekeysTheCipherButNotTheMode) {
-  Start([](TSysRecord& sys) {
-    sys.ChannelKey001 = "E1";
-    sys.ChannelEnc001 = "phrase";
-  });
-  ASSERT_EQ(core_->Channels().Current, 1);
-  TLbDES expected;
-  expected.SetKeyFromPhrase("phrase");
-  Reply(1, true, "E1");
-  EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
-  EXPECT_FALSE(core_->Channels().EncryptedMode);
-  core_->ConfigConfirmed();  // the reset keys from the row again and follows its mode
-  EXPECT_TRUE(core_->Channels().EncryptedMode);
-  EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
-}
-
-// A plain channel stays under the default pass phrase, whatever phrase its slot holds.
-TEST_F(CoreTest, AReplyForTheCurrentPlainChannelKeepsTheDefaultKey) {
-  Start([](TSysRecord& sys) {
-    sys.ChannelKey001 = "P1";
-    sys.ChannelEnc001 = "phrase";
-  });
-  ASSERT_EQ(core_->Channels().Current, 1);
-  TLbDES expected;
-  expected.SetKeyFromPhrase(kDefaultPassPhrase);
-  Reply(1, true, "P1");
-  EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
-  core_->ConfigConfirmed();
-  EXPECT_FALSE(core_->Channels().EncryptedMode);
-  EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
+  struct Case {
+    const char* code;
+    std::string_view keyed_by;
+    bool enciphered;
+  };
+  for (const Case& c : {Case{"E1", "phrase", true}, Case{"P1", kDefaultPassPhrase, false}}) {
+    SCOPED_TRACE(c.code);
+    Start([&](TSysRecord& sys) {
+      sys.ChannelKey001 = c.code;
+      sys.ChannelEnc001 = "phrase";
+    });
+    ASSERT_EQ(core_->Channels().Current, 1);
+    TLbDES expected;
+    expected.SetKeyFromPhrase(c.keyed_by);
+    Reply(1, true, c.code);
+    EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
+    EXPECT_FALSE(core_->Channels().EncryptedMode);
+    core_->ConfigConfirmed();
+    EXPECT_EQ(core_->Channels().EncryptedMode, c.enciphered);
+    EXPECT_EQ(core_->Audio().LbDES.GetKey(), expected.GetKey());
+    core_.reset();  // frees its ports for the next case
+  }
 }
 
 TEST_F(CoreTest, TenUnansweredRequestsPerSlotThenSilence) {

@@ -46,6 +46,8 @@ MMRESULT QtWaveOut::Open(const WaveFormat& format, WaveDoneHandler done) {
   device_ = std::move(device);
   qt_format_ = ToQtAudioFormat(format);
   format_ = format;
+  lead_in_ = std::uint64_t{format_.BytesPerSecond()} * kLeadInMs / 1000 / format_.block_align *
+             format_.block_align;
   return MMSYSERR_NOERROR;
 }
 
@@ -64,13 +66,8 @@ MMRESULT QtWaveOut::Write(WaveHeader& header) {
 }
 
 MMRESULT QtWaveOut::StartSink() {
-  // Every buffer still queued (left by a stream that broke) plays again from its start.
-  ends_.clear();
-  pulled_ = 0;
-  lead_in_ = std::uint64_t{format_.BytesPerSecond()} * kLeadInMs / 1000 / format_.block_align *
-             format_.block_align;
-  feed_index_ = 0;
-  feed_offset_ = 0;
+  // The stream positions start at 0 (DropSink): every buffer still queued, left by a stream
+  // that broke, plays again from its start.
   // Unbuffered: the sink asks for one period at a time, and must get the queue as it is
   // now, not what a read-ahead buffer took from it earlier.
   if (!pull_.isOpen()) pull_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -94,9 +91,6 @@ bool QtWaveOut::SinkBroken() const {
 MMRESULT QtWaveOut::Reset() {
   if (!queue_.IsOpen()) return MMSYSERR_INVALHANDLE;
   DropSink();
-  ends_.clear();
-  feed_index_ = 0;
-  feed_offset_ = 0;
   queue_.FinishAll();
   return MMSYSERR_NOERROR;
 }
@@ -112,6 +106,11 @@ void QtWaveOut::DropSink() {
   poll_.stop();
   if (sink_) sink_->stop();
   sink_.reset();
+  // The positions belong to the stream: the next one counts from 0.
+  ends_.clear();
+  pulled_ = 0;
+  feed_index_ = 0;
+  feed_offset_ = 0;
 }
 
 int QtWaveOut::Silence() const {
@@ -151,9 +150,6 @@ void QtWaveOut::Poll() {
     // Nothing more will play on this stream, and what it had taken may never have been
     // heard: the buffers stay queued for the next stream or for Reset.
     DropSink();
-    ends_.clear();
-    feed_index_ = 0;
-    feed_offset_ = 0;
     return;
   }
   const auto played_usecs =
