@@ -1,0 +1,18 @@
+#include "shell/desktop_notices.h"
+
+#include <QMessageBox>
+
+namespace corvane {
+
+void DesktopNotices::ShowMessage(std::string_view text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kProductTitle),
+                  QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                  QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+void DesktopNotices::ShowWrongVersion() {
+  if (wrong_version_) wrong_version_();
+}
+
+}  // namespace corvane
