@@ -72,9 +72,8 @@ void ClientCore::Start() {
   sys.VoxMode = 1;
   views_.leds.Set("VOXLed", true);
   sys.TalkHeld = 0;
+  sys_->SettingsFile.SetRefreshHook([this] { RefreshSettingsViews(); });
   sys_->SettingsFile.LoadSettings();
-  views_.user_name = sys.UserName.str();
-  views_.changes.Report("UserName", views_.user_name);
   server_.SetHost(options_.server_host ? *options_.server_host : sys.ServerHost);
 
   timers_ = std::make_unique<TTimers>(runtime_);
@@ -149,6 +148,7 @@ void ClientCore::WireTimers() {
   t.ACK.OnTimer = [this] { liveness_->SendAliveToAll(); };
   t.ManualTrans.OnTimer = [this] { transmitter_->ManualTransTimer(); };
   t.MsgTimer.OnTimer = [this] { views_.status.Rest(); };
+  t.FirewallCheck.OnTimer = [this] { FirewallCheckTimer(); };
 }
 
 void ClientCore::StartupTimer() {
@@ -165,6 +165,21 @@ void ClientCore::StartupTimer() {
   if (!SwitchChannel(TDirection::Next)) return;
   audio_->OpenEncoder();
   SetMicrophone(true);
+}
+
+void ClientCore::RefreshSettingsViews() {
+  // The alias label and the hint switch of the main window follow the loaded settings.
+  views_.user_name = sys_->Record.UserName.str();
+  views_.changes.Report("UserName", views_.user_name);
+  views_.changes.Report("ShowHints", sys_->Record.ShowHints ? "on" : "off");
+}
+
+void ClientCore::FirewallCheckTimer() {
+  // Once per run: a probe still unanswered by now means the peer socket cannot be reached.
+  timers_->FirewallCheck.SetEnabled(false);
+  if (timers_->Stun.Enabled() && sys_->Record.FirewallMsg) {
+    services_.notices.ShowFirewallWarning();
+  }
 }
 
 void ClientCore::IdleStep() {

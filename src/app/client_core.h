@@ -167,6 +167,8 @@ class ClientCore : private ControlHandler {
   void CreateSession();
   void WireTimers();
   void StartupTimer();
+  void RefreshSettingsViews();
+  void FirewallCheckTimer();
   void IdleStep();
   void PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint& from);
   bool SwitchChannel(TDirection direction);

@@ -12,11 +12,12 @@ TTimers::TTimers(Runtime& runtime)
       Event(runtime, Millis(1000), true),
       ACK(runtime, Millis(10000), true),
       ManualTrans(runtime, Millis(250), false),
-      MsgTimer(runtime, Millis(10000), true) {}
+      MsgTimer(runtime, Millis(10000), true),
+      FirewallCheck(runtime, kFirewallCheckDelay, true) {}
 
 void TTimers::StopAll() {
   for (TTimer* timer : {&Reg, &PrivChannel01, &PrivChannel02, &PrivChannel03, &Startup, &Stun,
-                        &Event, &ACK, &ManualTrans, &MsgTimer}) {
+                        &Event, &ACK, &ManualTrans, &MsgTimer, &FirewallCheck}) {
     timer->SetEnabled(false);
   }
 }

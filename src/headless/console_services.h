@@ -32,6 +32,10 @@ class ConsoleNotices : public Notices {
   void ShowWrongVersion() override {
     std::cerr << "corvane-headless: the server expects another version of Corvane\n";
   }
+  void ShowFirewallWarning() override {
+    std::cerr << "corvane-headless: no answer from the server's probe port: a firewall or "
+                 "router may block UDP, and other clients cannot reach this one\n";
+  }
 };
 
 }  // namespace corvane

@@ -14,6 +14,9 @@ class Notices {
   // Shows the wrong-version notice, not modally; a second call while it is open changes
   // nothing. Closing it ends the program (ClientCore::Terminate).
   virtual void ShowWrongVersion() = 0;
+  // Shows the firewall warning, not modally: the server's probe port has not answered.
+  // Its close button reports to ClientCore::CloseFirewallMessage.
+  virtual void ShowFirewallWarning() {}
 };
 
 }  // namespace corvane

@@ -2,23 +2,33 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
 // The one hook through which every view-state model reports a change: what changed (the
 // name of the control, e.g. "MemberList" or "VOXLed") and its new value as text. Windows
 // redraw from the models; corvane-headless prints one line per report; tests keep them.
+// Several listeners may listen (the windows and a trace); each hears every report in the
+// order they were added.
 class ViewChanges {
  public:
   using Listener = std::function<void(std::string_view what, std::string_view value)>;
 
-  void SetListener(Listener listener) { listener_ = std::move(listener); }
+  // Replaces every listener with this one.
+  void SetListener(Listener listener) {
+    listeners_.clear();
+    AddListener(std::move(listener));
+  }
+  void AddListener(Listener listener) {
+    if (listener) listeners_.push_back(std::move(listener));
+  }
   void Report(std::string_view what, std::string_view value) const {
-    if (listener_) listener_(what, value);
+    for (const Listener& listener : listeners_) listener(what, value);
   }
 
  private:
-  Listener listener_;
+  std::vector<Listener> listeners_;
 };
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include "shell/led_model.h"
 #include "shell/member_list_model.h"
 #include "shell/private_lights_model.h"
+#include "shell/scope_source_model.h"
 #include "shell/status_line_model.h"
 #include "shell/view_changes.h"
 
@@ -20,7 +21,8 @@ struct ViewState {
   StatusLineModel status{changes};
   PrivateLightsModel lights{changes};
   EventLogModel log{changes};
-  std::string user_name;  // LB_UserName
+  ScopeSourceModel mic_scope{changes};  // what deOscilloscope1 draws
+  std::string user_name;                // LB_UserName
 };
 
 }  // namespace corvane

@@ -30,7 +30,10 @@ VoiceTransmitter::~VoiceTransmitter() {
 }
 
 void VoiceTransmitter::MICAudioRecorded(const std::uint8_t* data, std::size_t size) {
-  if (ToBeSent(audio_.CS_MIC.LeftLevel())) Transmit(data, size);
+  const bool send = ToBeSent(audio_.CS_MIC.LeftLevel());
+  // The microphone's display shows the capture tap only while its buffers are sent.
+  c_.views.mic_scope.Set(send);
+  if (send) Transmit(data, size);
 }
 
 bool VoiceTransmitter::ToBeSent(std::int32_t level) {

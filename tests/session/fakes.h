@@ -29,8 +29,10 @@ class RecordingNotices : public Notices {
  public:
   void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
   void ShowWrongVersion() override { ++wrong_version; }
+  void ShowFirewallWarning() override { ++firewall_warning; }
   std::vector<std::string> messages;
   int wrong_version = 0;
+  int firewall_warning = 0;
 };
 
 // Keeps every view-state change as "what=value".

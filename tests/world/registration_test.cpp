@@ -156,3 +156,31 @@ TEST_F(WorldTest, WrongVersionShowsTheNoticeAndTheSessionGoesOn) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The firewall warning: once per run, 15 s after start, only while the probe is unanswered
+// and the user still wants it.
+TEST_F(WorldTest, FirewallWarningOnlyForAnUnansweredProbeAndOnlyOnce) {
+  struct Case {
+    bool server;
+    bool firewall_msg;
+    int warnings;
+  };
+  for (const Case c : {Case{false, true, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+    SCOPED_TRACE(testing::Message() << "server " << c.server << " FirewallMsg " << c.firewall_msg);
+    if (c.server && !server_) StartServer();
+    const std::string n = std::to_string(clients_.size() + 5);
+    WorldClient& a = AddClient("alice" + n, "203.0.113." + n, nullptr, [&](MemorySettingsStore& s) {
+      SetFlag(s, "FirewallMsg", c.firewall_msg);
+    });
+    world_.RunFor(14s);
+    EXPECT_EQ(a.notices.firewall_warning, 0);
+    world_.RunFor(60s);
+    EXPECT_EQ(a.notices.firewall_warning, c.warnings);
+  }
+}
+
+}  // namespace
+}  // namespace corvane
