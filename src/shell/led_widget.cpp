@@ -37,8 +37,8 @@ void LedWidget::paintEvent(QPaintEvent*) {
 
   if (lit_) {
     QRadialGradient halo(centre, side / 2);
-    halo.setColorAt(0.0, WithAlpha(colour_, 150));
-    halo.setColorAt(0.55, WithAlpha(colour_, 60));
+    halo.setColorAt(0.0, WithAlpha(colour_, 170));
+    halo.setColorAt(0.55, WithAlpha(colour_, 80));
     halo.setColorAt(1.0, WithAlpha(colour_, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(halo);
