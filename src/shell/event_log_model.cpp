@@ -16,7 +16,9 @@ void EventLogModel::AddLogEntry(std::string time, std::string action, std::strin
           std::move(port)};
   const std::string report =
       row.time + " " + row.action + " " + row.client + " " + row.address + " " + row.port;
-  rows_.insert(rows_.begin(), std::move(row));
+  if (rows_.size() == kMaxRows) rows_.pop_back();
+  rows_.push_front(std::move(row));
+  ++added_;
   changes_.Report("Log", report);
 }
 
