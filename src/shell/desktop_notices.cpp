@@ -15,4 +15,8 @@ void DesktopNotices::ShowWrongVersion() {
   if (wrong_version_) wrong_version_();
 }
 
+void DesktopNotices::ShowFirewallWarning() {
+  if (firewall_) firewall_();
+}
+
 }  // namespace corvane

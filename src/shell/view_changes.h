@@ -20,15 +20,25 @@ class ViewChanges {
     listeners_.clear();
     AddListener(std::move(listener));
   }
-  void AddListener(Listener listener) {
-    if (listener) listeners_.push_back(std::move(listener));
+  // Returns a number that RemoveListener takes back.
+  int AddListener(Listener listener) {
+    if (listener) listeners_.push_back({++last_id_, std::move(listener)});
+    return last_id_;
+  }
+  void RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const Entry& entry) { return entry.id == id; });
   }
   void Report(std::string_view what, std::string_view value) const {
-    for (const Listener& listener : listeners_) listener(what, value);
+    for (const Entry& entry : listeners_) entry.listener(what, value);
   }
 
  private:
-  std::vector<Listener> listeners_;
+  struct Entry {
+    int id;
+    Listener listener;
+  };
+  std::vector<Entry> listeners_;
+  int last_id_ = 0;
 };
 
 }  // namespace corvane

@@ -1,0 +1,67 @@
+#include "shell/desktop_shell.h"
+
+#include "app/client_core.h"
+#include "session/firewall_warning.h"
+#include "shell/desktop_notices.h"
+#include "shell/log_window.h"
+#include "shell/main_window.h"
+#include "shell/tray_icon.h"
+#include "shell/wrong_version_notice.h"
+
+namespace corvane {
+
+DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available)
+    : core_(core), notices_(notices) {
+  // The windows in their order: the main window, the firewall warning, the wrong-version
+  // notice, the event log. All are made once and only shown and hidden afterwards.
+  main_ = std::make_unique<TF_Main>(core_);
+  main_->SetTrayAvailable(tray_available);
+  firewall_ = std::make_unique<TF_Symmetric>(
+      [this](bool dont_show_again) { core_.CloseFirewallMessage(dont_show_again); });
+  // Closing the notice ends the program at once, without the orderly shutdown.
+  wrong_version_ = std::make_unique<TF_WrongVersion>([this] { core_.Terminate(0); });
+  log_ = std::make_unique<TLogWindow>(core_.Views().log,
+                                      [this](bool visible) { core_.SetEventLogVisible(visible); });
+  if (tray_available) tray_ = std::make_unique<TrayIcon>(*main_);
+
+  QObject::connect(main_.get(), &TF_Main::logRequested, log_.get(), [this] {
+    log_->show();
+    log_->raise();
+  });
+  notices_.SetParent(main_.get());
+  notices_.SetWrongVersionHandler([this] { wrong_version_->ShowNotice(); });
+  notices_.SetFirewallWarningHandler([this] {
+    firewall_->show();
+    firewall_->raise();
+  });
+  listener_ = core_.Views().changes.AddListener(
+      [this](std::string_view what, std::string_view value) { OnViewChange(what, value); });
+}
+
+DesktopShell::~DesktopShell() {
+  core_.Views().changes.RemoveListener(listener_);
+  notices_.SetWrongVersionHandler({});
+  notices_.SetFirewallWarningHandler({});
+  notices_.SetParent(nullptr);
+  main_->DetachDisplays();
+}
+
+void DesktopShell::CoreStarted() {
+  main_->AttachDisplays();
+}
+
+void DesktopShell::Raise() {
+  main_->showNormal();
+  main_->raise();
+  main_->activateWindow();
+}
+
+void DesktopShell::OnViewChange(std::string_view what, std::string_view value) {
+  if (what == "Log") {
+    log_->RowsChanged();
+    return;
+  }
+  main_->OnViewChange(what, value);
+}
+
+}  // namespace corvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace corvane {
+
+class ClientCore;
+class DesktopNotices;
+class TF_Main;
+class TF_Symmetric;
+class TF_WrongVersion;
+class TLogWindow;
+class TrayIcon;
+
+// Every window of the desktop client around one ClientCore: the main window, the firewall
+// warning, the wrong-version notice, the event log and the tray icon. It listens to the
+// core's view state and routes each change to the window that shows it. Create it before
+// the core starts; destroy it before the core.
+class DesktopShell {
+ public:
+  DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available);
+  ~DesktopShell();
+  DesktopShell(const DesktopShell&) = delete;
+  DesktopShell& operator=(const DesktopShell&) = delete;
+
+  // After ClientCore::Start: the level displays attach to the core's taps.
+  void CoreStarted();
+  // Brings the main window to the front (a second start of the program asked for it).
+  void Raise();
+
+  TF_Main& Main() { return *main_; }
+  TLogWindow& Log() { return *log_; }
+  TF_Symmetric& Firewall() { return *firewall_; }
+  TF_WrongVersion& WrongVersion() { return *wrong_version_; }
+  // Null without a system tray.
+  TrayIcon* Tray() { return tray_.get(); }
+
+ private:
+  void OnViewChange(std::string_view what, std::string_view value);
+
+  ClientCore& core_;
+  DesktopNotices& notices_;
+  std::unique_ptr<TF_Main> main_;
+  std::unique_ptr<TF_Symmetric> firewall_;
+  std::unique_ptr<TF_WrongVersion> wrong_version_;
+  std::unique_ptr<TLogWindow> log_;
+  std::unique_ptr<TrayIcon> tray_;
+  int listener_ = 0;
+};
+
+}  // namespace corvane
