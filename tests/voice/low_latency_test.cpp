@@ -113,6 +113,17 @@ TEST_F(LowLatencyTest, SixtyMillisecondsOfJitterRaiseThePrerollAndEveryBlockPlay
   ASSERT_EQ(voiced.size(), VoiceSent(a_).size());
   ASSERT_EQ(voiced.size(), decoded_.size());
   for (std::size_t i = 0; i < voiced.size(); ++i) EXPECT_EQ(voiced[i].data, decoded_[i]) << i;
+
+  // Calm again: the long word keeps its cushion to the end, the word after the pause starts
+  // with the short pre-roll.
+  SetJitter(2ms);
+  Talk(5);
+  EXPECT_EQ(AliceAtBob().Preroll(), 2);
+  const std::size_t sent = VoiceSent(a_).size(), heard = HeardVoice().size();
+  Talk(2);
+  const auto delays = MouthToEar(sent, heard);
+  ASSERT_FALSE(delays.empty());
+  EXPECT_LT(*std::max_element(delays.begin(), delays.end()), 150ms);
 }
 
 TEST_F(LowLatencyTest, AJitterBurstInsideAWordGrowsThePrerollWithoutALongGap) {
