@@ -77,7 +77,7 @@ TEST_F(LowLatencyTest, MouthToEarDelayIsTheFullPrerollOffAndFollowsTheJitterOn) 
     Millis min_delay, max_delay;
   };
   // Off: 15 blocks, the capture buffer and up to 2 ms of network, for every block alike.
-  // On: two blocks of pre-roll are enough for 2 ms.
+  // On: two blocks of pre-roll are enough for 2 ms, for a first word and for the next.
   for (const Case& c : {Case{false, 464ms, 470ms}, Case{true, 80ms, 150ms}, Case{true, 80ms, 150ms},
                         Case{false, 464ms, 470ms}}) {
     SCOPED_TRACE(c.low_latency);
@@ -114,8 +114,8 @@ TEST_F(LowLatencyTest, SixtyMillisecondsOfJitterRaiseThePrerollAndEveryBlockPlay
   ASSERT_EQ(voiced.size(), decoded_.size());
   for (std::size_t i = 0; i < voiced.size(); ++i) EXPECT_EQ(voiced[i].data, decoded_[i]) << i;
 
-  // Calm again: the long word keeps its cushion to the end, the word after the pause starts
-  // with the short pre-roll.
+  // Calm again: a long word lets the estimate forget the jitter, and the word after the pause
+  // starts with the short pre-roll.
   SetJitter(2ms);
   Talk(5);
   EXPECT_EQ(AliceAtBob().Preroll(), 2);
