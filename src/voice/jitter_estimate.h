@@ -15,9 +15,9 @@ namespace corvane {
 // so the schedule follows the fastest path seen; a later one is late by the difference. When a
 // whole run of 16 datagrams came late the schedule moves up by the least of them, so that a
 // lost datagram (which makes all after it look one buffer late) leaves the figure once the
-// window has passed instead of adding up. The jitter is
-// the greatest lateness among the last kWindow datagrams (about four seconds of speech),
-// bursts before included. Fixed storage: nothing is allocated per datagram.
+// window has passed instead of adding up. The jitter is the greatest lateness among the last
+// kWindow datagrams (about four seconds of speech), bursts before included. Fixed storage:
+// nothing is allocated per datagram.
 class JitterEstimate {
  public:
   // One buffer of 640 samples at 22050 Hz, in microseconds: the nominal spacing.
