@@ -1,5 +1,6 @@
-// The voice paths of one client per datagram: receiving (decipher, decode, queue into the
-// peer's player) and transmitting one 1280-byte buffer to 1, 10 and 100 peers (encode, build,
+// The voice paths of one client per datagram: receiving (decipher, decode, measure the
+// arrival's lateness, queue into the peer's player; with the low-latency pre-roll off and on)
+// and transmitting one 1280-byte buffer to 1, 10 and 100 peers (encode, build,
 // encipher, fan-out), each beside the bare codec and cipher work on the same bytes, and with
 // the heap allocations it makes once running.
 //
@@ -27,6 +28,7 @@
 #include "platform/wave/sim_wave_devices.h"
 #include "protocol/peer_datagram.h"
 #include "protocol/voice_payload.h"
+#include "voice/jitter_estimate.h"
 
 namespace corvane {
 namespace {
@@ -122,8 +124,9 @@ class SplitMeter {
 // own decoder and player on the client's simulated sound card.
 class VoiceBench {
  public:
-  explicit VoiceBench(int peers)
-      : host_(world_.AddHost("client", kOwnAddress)),
+  explicit VoiceBench(int peers, bool low_latency = false)
+      : low_latency_(low_latency),
+        host_(world_.AddHost("client", kOwnAddress)),
         sink_(world_.AddHost("sink", kPeerAddress)),
         devices_(host_) {
     devices_.Recorder().SetEnabled(false);  // a test aid, not part of playback
@@ -167,13 +170,15 @@ class VoiceBench {
     peer->Port = kFirstPeerPort + index;
     peer->Channel = 1;
     peer->LastSeen = host_.now();
-    peer->Voice = std::make_unique<PeerVoice>(host_, devices_, *peer, no_decoded_handler_);
+    peer->Voice = std::make_unique<PeerVoice>(host_, devices_, *peer, no_decoded_handler_,
+                                              [this] { return low_latency_; });
     sockets_.push_back(sink_.CreateUdpSocket());
     sockets_.back()->Bind("", static_cast<std::uint16_t>(peer->Port));
     PeerTable& table = core_->Peers();
     table.Insert(table.Count(), std::move(peer), id);
   }
 
+  bool low_latency_;
   SimWorld world_{7};
   SimHost& host_;
   SimHost& sink_;
@@ -188,8 +193,9 @@ class VoiceBench {
 
 // One iteration: an enciphered dgVoice from the peer is handled, and the world runs until
 // the player has played one more block, so the player neither starves nor falls behind.
+// Argument: the low-latency pre-roll off (0) or on (1).
 void BM_ReceivePerDatagram(benchmark::State& state) {
-  VoiceBench bench(1);
+  VoiceBench bench(1, state.range(0) != 0);
   TAudio& audio = bench.Core().Audio();
   const std::vector<std::uint8_t> gsm = GsmBytes();
   const auto bytes = MakeVoice(
@@ -205,7 +211,7 @@ void BM_ReceivePerDatagram(benchmark::State& state) {
   VoiceReceiver& receiver = bench.Core().Receiver();
   const auto receive = [&] { receiver.OnVoice(datagram, from); };
   // Fill the pre-roll and play a few blocks.
-  for (int i = 0; i < kPlayerPreroll; ++i) {
+  for (int i = 0; i < player.BufferCount(); ++i) {
     receive();
     bench.World().RunFor(29ms);
   }
@@ -225,7 +231,25 @@ void BM_ReceivePerDatagram(benchmark::State& state) {
   meter.Report(state);
   player.OnAudioPlayed = nullptr;
 }
-BENCHMARK(BM_ReceivePerDatagram);
+BENCHMARK(BM_ReceivePerDatagram)->ArgName("low_latency")->Arg(0)->Arg(1);
+
+// The jitter estimate's share of a received datagram: one arrival, 29 ms after the last.
+void BM_JitterEstimateArrival(benchmark::State& state) {
+  JitterEstimate estimate;
+  Millis now{0};
+  estimate.Arrived(now, true);
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    now += 29ms;
+    const std::uint64_t start = bench::AllocationCount();
+    estimate.Arrived(now, false);
+    allocations += bench::AllocationCount() - start;
+    benchmark::DoNotOptimize(estimate);
+  }
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_JitterEstimateArrival);
 
 // The bare work of one received datagram: DES of the 136 cipher bytes and two GSM blocks
 // (four frames) decoded.

@@ -45,7 +45,8 @@ ClientCore::ClientCore(Runtime& runtime, SettingsStore& store, ClientCoreService
               options_.server_probe_port) {
   if (services_.voice == nullptr && services_.wave != nullptr) {
     own_voice_factory_ =
-        std::make_unique<PeerVoiceFactory>(runtime_, *services_.wave, decoded_voice_);
+        std::make_unique<PeerVoiceFactory>(runtime_, *services_.wave, decoded_voice_,
+                                           [this] { return sys_ && sys_->Record.LowLatency; });
     session_services_.voice = own_voice_factory_.get();
   }
 }

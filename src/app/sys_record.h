@@ -44,6 +44,7 @@ struct TSysRecord {
   std::string ChannelEnc003;
   std::string ServerHost;     // host name or dotted address of the rendezvous server
   std::string RadioLinkPort;  // the serial device whose DTR and RTS key the radio
+  bool LowLatency{};          // players hold a pre-roll that follows the jitter, not 15 blocks
 
   // Session values.
   ShortString<12> ClientID;          // twelve digits 0 to 8, made once per run

@@ -23,6 +23,9 @@ const std::string_view kHeadlessUsage =
     "  --duration SECONDS  leave after this time, at most a year (default: run until\n"
     "                      SIGINT/SIGTERM)\n"
     "  --settings FILE     settings file (default: the per-user settings file)\n"
+    "  --low-latency       start each peer's voice after a pre-roll that covers its\n"
+    "                      measured jitter (2 to 15 blocks) instead of 15 blocks\n"
+    "  --jitter            print each talking peer's pre-roll and jitter once a second\n"
     "  --help              show this text\n"
     "\n"
     "Voice (default: the microphone and speakers of the sound card):\n"
@@ -85,6 +88,8 @@ std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
   const std::map<std::string_view, bool*> flags = {
       {"--talk", &options.talk},
       {"--echo", &options.echo},
+      {"--low-latency", &options.low_latency},
+      {"--jitter", &options.jitter},
   };
 
   for (std::size_t i = 0; i < args.size(); ++i) {

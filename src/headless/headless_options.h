@@ -24,6 +24,8 @@ struct HeadlessOptions {
   bool echo = false;                    // --echo: sends back every transmission it hears
   int radio_link_channel = 0;           // --radio-link N, 0: no radio link
   std::optional<std::string> serial;    // --serial DEVICE: the radio's port
+  bool low_latency = false;             // --low-latency: turns the LowLatency setting on
+  bool jitter = false;                  // --jitter: each talking peer's pre-roll and jitter
   bool help = false;
 
   // The sound card is used only when no file or echo stands in for it.

@@ -14,6 +14,7 @@
 #include "headless/console_services.h"
 #include "headless/headless_options.h"
 #include "headless/headless_voice.h"
+#include "headless/receive_timing_report.h"
 #include "platform/runtime/qt_runtime.h"
 #include "platform/runtime/stop_signals.h"
 #include "platform/runtime/timer.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   if (core.Started() && !core.Terminated()) {
     TSysRecord& sys = core.Sys();
     if (options.alias) sys.UserName = *options.alias;
+    if (options.low_latency) sys.LowLatency = true;
   }
   voice->Attach(core);
 
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
     mover = std::make_unique<ChannelMover>(core, options.channel, kPrivateChannelPatience,
                                            options.code, options.phrase);
   }
+  std::unique_ptr<ReceiveTimingReport> timing;
+  if (options.jitter) timing = std::make_unique<ReceiveTimingReport>(runtime, core, print);
   std::unique_ptr<TTimer> end;
   if (options.duration_seconds > 0) {
     end = std::make_unique<TTimer>(
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
   // The terminate handler ends the loop, also after a fatal start.
   int status = QCoreApplication::exec();
   mover.reset();
+  timing.reset();
   end.reset();
   if (std::string error; !voice->Finish(error)) {
     std::cerr << "corvane-headless: " << error << '\n';

@@ -82,6 +82,7 @@ void Settings::LoadSettings() {
   }
   sys_.ServerHost = store_.ReadString(s, "ServerHost", kDefaultServerHost);
   sys_.RadioLinkPort = store_.ReadString(s, "RadioLinkPort", kDefaultRadioLinkPort);
+  sys_.LowLatency = store_.ReadBool(s, "LowLatency", false);
   store_.Close();
 
   if (refresh_) refresh_();
@@ -123,7 +124,8 @@ bool Settings::SaveSettings() {
                        store_.WriteBool(s, "RadioLinkActive", sys_.RadioLinkActive) &&
                        store_.WriteInteger(s, "RadioLinkChannel", sys_.RadioLinkChannel) &&
                        store_.WriteString(s, "ServerHost", sys_.ServerHost) &&
-                       store_.WriteString(s, "RadioLinkPort", sys_.RadioLinkPort);
+                       store_.WriteString(s, "RadioLinkPort", sys_.RadioLinkPort) &&
+                       store_.WriteBool(s, "LowLatency", sys_.LowLatency);
   const bool closed = store_.Close();
   return written && closed;
 }

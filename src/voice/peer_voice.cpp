@@ -1,6 +1,7 @@
 #include "voice/peer_voice.h"
 
 #include <array>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -13,11 +14,12 @@ constexpr std::array<std::uint8_t, kVoiceBufferSize> kSilentBuffer{};
 }  // namespace
 
 PeerVoice::PeerVoice(Runtime& runtime, WaveDevices& devices, const TClient& peer,
-                     const DecodedVoiceHandler& decoded)
+                     const DecodedVoiceHandler& decoded, LowLatencySwitch low_latency)
     : Player(devices),
       runtime_(runtime),
       peer_(peer),
       decoded_(decoded),
+      low_latency_(std::move(low_latency)),
       preroll_check_(runtime, kPrerollCheckInterval, false) {
   Decoder.SetFormatIn(VoiceGsmFormat());
   Decoder.SetFormatOut(MicrophoneFormat());
@@ -31,7 +33,7 @@ PeerVoice::PeerVoice(Runtime& runtime, WaveDevices& devices, const TClient& peer
 
   Player.SetAudioSource(&Decoder);
   Player.SetAutoOpen(true);
-  Player.SetBufferCount(kPlayerPreroll);
+  Player.SetBufferCount(Preroll());
   Player.SetFormat(MicrophoneFormat());
   Player.SetMaximumBuffers(0);
   try {
@@ -46,6 +48,10 @@ PeerVoice::~PeerVoice() {
   preroll_check_.SetEnabled(false);
 }
 
+std::uint8_t PeerVoice::Preroll() const {
+  return LowLatency() ? jitter_.Preroll() : kPlayerPreroll;
+}
+
 void PeerVoice::Restart() {
   if (Player.Active() && Player.PendingCount() > 0) {
     // A short burst still held in the pre-roll (the silence check has not come round yet)
@@ -55,19 +61,25 @@ void PeerVoice::Restart() {
   }
   const bool still_playing = flushed_ && Player.Active() && Player.QueuedCount() > 0;
   flushed_ = false;
+  const std::uint8_t preroll = Preroll();
   if (still_playing) {
     // The short burst played out early is still being heard: keep it and give the new burst
     // the cushion of a full pre-roll in silence behind it.
-    for (std::uint32_t queued = Player.QueuedCount(); queued < kPlayerPreroll; ++queued) {
+    for (std::uint32_t queued = Player.QueuedCount(); queued < preroll; ++queued) {
       Player.Play(kSilentBuffer.data(), kSilentBuffer.size());
     }
     return;
   }
+  // The pre-roll shrinks here, in a pause, and nowhere else.
+  Player.SetBufferCount(preroll);
   Player.Close();
   Player.Open();
 }
 
 void PeerVoice::Convert(std::span<const std::uint8_t> gsm) {
+  // The peer's LastVoice is still that of the datagram before this one.
+  const Millis now = runtime_.now();
+  jitter_.Arrived(now, now - peer_.LastVoice > kVoiceRestartGap);
   Decoder.Convert(gsm.data(), gsm.size());
   if (Player.PendingCount() > 0 && !preroll_check_.Enabled()) preroll_check_.SetEnabled(true);
 }
@@ -93,7 +105,7 @@ void PeerVoice::FlushPreroll() {
 
 std::unique_ptr<PeerVoiceChain> PeerVoiceFactory::MakeVoiceChain(const TClient& peer) {
   try {
-    return std::make_unique<PeerVoice>(runtime_, devices_, peer, decoded_);
+    return std::make_unique<PeerVoice>(runtime_, devices_, peer, decoded_, low_latency_);
   } catch (...) {
     // No decoder for this peer (the codec is missing): its voice is not played.
     return nullptr;

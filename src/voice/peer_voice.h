@@ -10,6 +10,7 @@
 #include "platform/wave/wave_device.h"
 #include "session/peer.h"
 #include "session/peer_services.h"
+#include "voice/jitter_estimate.h"
 #include "voice/voice_constants.h"
 
 namespace corvane {
@@ -19,12 +20,25 @@ namespace corvane {
 // left waiting: once the peer has been silent for the restart gap, what the Player holds is
 // played out, and a restart while that audio is still playing keeps it and queues silence
 // up to a full pre-roll behind it instead of cutting it off.
+//
+// The chain measures how late the peer's datagrams arrive (JitterEstimate). With low latency
+// on, a (re)start holds only the blocks that cover that jitter instead of 15. While the peer
+// talks, a block that comes too late finds the player run dry and plays as it arrives: the
+// wait has grown the cushion for every block behind it, at once and by no more than that
+// block was late. The cushion shrinks only at the next restart after a pause, never by
+// dropping or skipping audio.
 class PeerVoice : public PeerVoiceChain {
  public:
-  // `peer` owns the chain; `decoded` (may be empty) must outlive it.
+  // `peer` owns the chain; `decoded` (may be empty) must outlive it. `low_latency` (may be
+  // empty: off) tells whether the adaptive pre-roll is on; it is asked at every (re)start.
   PeerVoice(Runtime& runtime, WaveDevices& devices, const TClient& peer,
-            const DecodedVoiceHandler& decoded);
+            const DecodedVoiceHandler& decoded, LowLatencySwitch low_latency = {});
   ~PeerVoice() override;
+
+  // The pre-roll the next (re)start holds, in blocks.
+  std::uint8_t Preroll() const;
+  // The peer's measured jitter.
+  Millis Jitter() const { return jitter_.Jitter(); }
 
   // Starts a new pre-roll after a pause (step 5 of the receive path).
   void Restart();
@@ -36,12 +50,15 @@ class PeerVoice : public PeerVoiceChain {
   TdeAudioConvertor Decoder;
 
  private:
+  bool LowLatency() const { return low_latency_ && low_latency_(); }
   void CheckPreroll();
   void FlushPreroll();
 
   Runtime& runtime_;
   const TClient& peer_;
   const DecodedVoiceHandler& decoded_;
+  LowLatencySwitch low_latency_;
+  JitterEstimate jitter_;
   // Runs while the Player pre-rolls: plays a held short burst once the peer fell silent.
   TTimer preroll_check_;
   bool flushed_ = false;  // the Player's audio since the last restart was played out early
@@ -50,14 +67,19 @@ class PeerVoice : public PeerVoiceChain {
 // Makes each announced peer's PeerVoice on the client's wave devices.
 class PeerVoiceFactory : public PeerVoiceChainFactory {
  public:
-  PeerVoiceFactory(Runtime& runtime, WaveDevices& devices, const DecodedVoiceHandler& decoded)
-      : runtime_(runtime), devices_(devices), decoded_(decoded) {}
+  PeerVoiceFactory(Runtime& runtime, WaveDevices& devices, const DecodedVoiceHandler& decoded,
+                   LowLatencySwitch low_latency = {})
+      : runtime_(runtime),
+        devices_(devices),
+        decoded_(decoded),
+        low_latency_(std::move(low_latency)) {}
   std::unique_ptr<PeerVoiceChain> MakeVoiceChain(const TClient& peer) override;
 
  private:
   Runtime& runtime_;
   WaveDevices& devices_;
   const DecodedVoiceHandler& decoded_;
+  LowLatencySwitch low_latency_;
 };
 
 }  // namespace corvane

@@ -38,4 +38,7 @@ inline constexpr std::int32_t kVoxMargin = 3000;
 using DecodedVoiceHandler =
     std::function<void(std::string_view client_id, std::span<const std::uint8_t> pcm)>;
 
+// Whether the players hold an adaptive pre-roll (the LowLatency setting) instead of 15 blocks.
+using LowLatencySwitch = std::function<bool()>;
+
 }  // namespace corvane

@@ -13,8 +13,9 @@ std::variant<HeadlessOptions, std::string> Parse(std::vector<std::string_view> a
 }
 
 TEST(HeadlessOptions, VoiceOptions) {
-  const auto parsed = Parse({"--play", "in.wav", "--record=out.wav", "--talk", "--channel", "7",
-                             "--radio-link", "7", "--serial", "/dev/ttyUSB0"});
+  const auto parsed =
+      Parse({"--play", "in.wav", "--record=out.wav", "--talk", "--channel", "7", "--radio-link",
+             "7", "--serial", "/dev/ttyUSB0", "--low-latency", "--jitter"});
   ASSERT_TRUE(std::holds_alternative<HeadlessOptions>(parsed)) << std::get<std::string>(parsed);
   const HeadlessOptions& o = std::get<HeadlessOptions>(parsed);
   EXPECT_EQ(o.play, "in.wav");
@@ -24,6 +25,7 @@ TEST(HeadlessOptions, VoiceOptions) {
   EXPECT_EQ(o.channel, 7);
   EXPECT_EQ(o.radio_link_channel, 7);
   EXPECT_EQ(o.serial, "/dev/ttyUSB0");
+  EXPECT_TRUE(o.low_latency && o.jitter);
   EXPECT_FALSE(o.UsesSoundCard());
 }
 
@@ -46,6 +48,7 @@ TEST(HeadlessOptions, RefusesContradictionsAndBadValues) {
       {"--radio-link", "1000", "--serial", "/dev/ttyUSB0"},
       {"--play"},
       {"--talk=1"},
+      {"--low-latency=1"},
       {"--duration", "-1"},
       {"--duration", "inf"},
       {"--duration", "nan"},

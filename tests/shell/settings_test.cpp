@@ -16,7 +16,7 @@ const std::vector<std::string> kSaveOrder = {
     "FirewallMsg",      "ShowHints",     "PrivateOnly",   "ChannelKey001", "ChannelKey002",
     "ChannelKey003",    "ChannelEnc001", "ChannelEnc002", "ChannelEnc003", "FirstName",
     "LastName",         "Country",       "Gender",        "Caption",       "RadioLinkActive",
-    "RadioLinkChannel", "ServerHost",    "RadioLinkPort"};
+    "RadioLinkChannel", "ServerHost",    "RadioLinkPort", "LowLatency"};
 
 const std::vector<std::string> kChannelKeys = {"ChannelKey001", "ChannelKey002", "ChannelKey003",
                                                "ChannelEnc001", "ChannelEnc002", "ChannelEnc003"};
@@ -76,6 +76,7 @@ TEST_F(SettingsTest, AFreshStoreGivesTheDefaults) {
   EXPECT_EQ(sys_.RadioLinkChannel, 0);
   EXPECT_EQ(sys_.ServerHost, kDefaultServerHost);
   EXPECT_EQ(sys_.RadioLinkPort, kDefaultRadioLinkPort);
+  EXPECT_FALSE(sys_.LowLatency);
   EXPECT_EQ(ChannelValues(sys_), std::vector<std::string>(6));
   EXPECT_EQ(sys_.AppDataFolder, "/appdata");
   EXPECT_EQ(settings_.ProfilePhotoFile(), "/appdata/CVProfile.Img");
@@ -143,6 +144,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   sys_.ChannelEnc003 = "eight ch";
   sys_.ServerHost = "203.0.113.9";
   sys_.RadioLinkPort = "/dev/ttyUSB1";
+  sys_.LowLatency = true;
   ASSERT_TRUE(settings_.SaveSettings());
   EXPECT_FALSE(store_.IsOpen());
 
@@ -155,6 +157,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   EXPECT_EQ(Stored("RadioLinkActive"), StoredValue(std::string("1")));
   EXPECT_EQ(Stored("RadioLinkChannel"), StoredValue(std::int32_t{17}));
   EXPECT_EQ(Stored("RadioLinkPort"), StoredValue(std::string("/dev/ttyUSB1")));
+  EXPECT_EQ(Stored("LowLatency"), StoredValue(std::string("1")));
   EXPECT_EQ(StoredText("ChannelKey001"), cipher_.EncipherText("E123456789"));
 
   const TSysRecord saved = sys_;
@@ -174,6 +177,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   EXPECT_EQ(sys_.RadioLinkChannel, 17);
   EXPECT_EQ(sys_.ServerHost, "203.0.113.9");
   EXPECT_EQ(sys_.RadioLinkPort, "/dev/ttyUSB1");
+  EXPECT_TRUE(sys_.LowLatency);
   EXPECT_EQ(ChannelValues(sys_), ChannelValues(saved));
 }
 
