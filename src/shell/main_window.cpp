@@ -28,6 +28,7 @@
 #include "shell/member_list_view.h"
 #include "shell/panel_icons.h"
 #include "shell/theme.h"
+#include "voice/peer_voice.h"
 
 namespace corvane {
 namespace {
@@ -156,6 +157,7 @@ void TF_Main::BuildPanel() {
   auto* left = new QVBoxLayout;
   left->addWidget(Caption(tr("ONLINE")));
   members_ = new MemberListView(core_.Views().members);
+  members_->SetDetails([this](int line) { return PeerDetails(line); });
   controls_.emplace("ListBox1", members_);
   left->addWidget(members_, 1);
   auto* member_buttons = new QHBoxLayout;
@@ -337,6 +339,20 @@ void TF_Main::AttachDisplays() {
 void TF_Main::DetachDisplays() {
   if (mic_scope_ != nullptr) mic_scope_->SetAudioControlSource(nullptr);
   if (play_scope_ != nullptr) play_scope_->SetAudioControlSource(nullptr);
+}
+
+QString TF_Main::PeerDetails(int line) const {
+  if (!core_.Started() || line < 0 || static_cast<std::size_t>(line) >= core_.Peers().Count()) {
+    return {};
+  }
+  const TClient& peer = core_.Peers().At(static_cast<std::size_t>(line));
+  const auto* voice = dynamic_cast<const PeerVoice*>(peer.Voice.get());
+  if (voice == nullptr) return {};
+  // How long this peer's voice waits before it plays, and how late its datagrams come.
+  return tr("Pre-roll %1 blocks (%2 ms), jitter %3 ms")
+      .arg(voice->Preroll())
+      .arg(static_cast<int>(voice->Preroll()) * 29)
+      .arg(static_cast<long long>(voice->Jitter().count()));
 }
 
 void TF_Main::ApplyHintSetting(bool show) {

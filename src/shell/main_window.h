@@ -60,6 +60,7 @@ class TF_Main : public QWidget {
   // Draws everything the models hold now (a window made after the core started).
   void SyncFromModels();
   void ApplyHintSetting(bool show);
+  QString PeerDetails(int line) const;
   void ShowStatusLine(bool fresh);
   void ShowPrivateLight(int slot);
   void TextChatClicked();

@@ -1,7 +1,9 @@
 #include "shell/member_list_view.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QToolTip>
 #include <charconv>
 
 #include "shell/panel_icons.h"
@@ -86,6 +88,24 @@ void MemberListView::Rebuild() {
   clear();
   for (std::size_t i = 0; i < model_.Count(); ++i) addItem(MakeItem(i));
   setCurrentRow(model_.Selected());
+}
+
+bool MemberListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QListWidgetItem* line = itemAt(help->pos());
+  if (line == nullptr) {
+    QToolTip::hideText();
+    return true;
+  }
+  QStringList text;
+  if (!line->toolTip().isEmpty()) text << line->toolTip();
+  if (details_) {
+    const QString details = details_(row(line));
+    if (!details.isEmpty()) text << details;
+  }
+  QToolTip::showText(help->globalPos(), text.join('\n'), viewport());
+  return true;
 }
 
 void MemberListView::contextMenuEvent(QContextMenuEvent* event) {

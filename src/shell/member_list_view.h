@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <functional>
 #include <string_view>
 
 #include "shell/member_list_model.h"
@@ -18,15 +19,19 @@ class MemberListView : public QListWidget {
 
   // A "MemberList" report of the model.
   void Apply(std::string_view report);
+  // What the tooltip of a line says beyond its picture's meaning, asked when it is shown.
+  void SetDetails(std::function<QString(int line)> details) { details_ = std::move(details); }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   QListWidgetItem* MakeItem(std::size_t index) const;
   void Rebuild();
 
   MemberListModel& model_;
+  std::function<QString(int)> details_;
 };
 
 }  // namespace corvane
