@@ -120,7 +120,9 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
 }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
   // The alignment must be a power of two and a multiple of the size of a pointer.
-  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) {
+    return EINVAL;
+  }
   const int saved = errno;
   void* p = memalign(alignment, size);
   if (p == nullptr) return ENOMEM;
