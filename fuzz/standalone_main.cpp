@@ -16,69 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "features/lb_des.h"
-#include "fuzz_key.h"
-#include "protocol/client_datagrams.h"
-#include "protocol/profile_datagram.h"
-#include "protocol/server_datagrams.h"
-#include "protocol/voice_payload.h"
-
+#include "seed_records.h"
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace corvane::fuzz {
 namespace {
-
-using Input = std::vector<std::uint8_t>;
-
-// Valid records of every kind, enciphered ones under the target's key.
-std::vector<Input> SeedRecords() {
-  TLbDES key;
-  key.SetKeyFromPhrase(kPassPhrase);
-  std::array<std::uint8_t, 130> gsm{};
-  for (std::size_t i = 0; i < gsm.size(); ++i) gsm[i] = static_cast<std::uint8_t>(i * 7);
-
-  std::vector<TDatagram> records = {
-      MakeRegisterRequest("192.168.1.10"),
-      MakeAnnounce({.Channel = 5,
-                    .ClientID = "012345678012",
-                    .UserName = "fuzzer",
-                    .LanAddress = "192.168.1.10",
-                    .PublicAddress = "203.0.113.5",
-                    .PeerPort = 50000,
-                    .PortSpread = 2,
-                    .EncryptedMode = true}),
-      MakeLogoff("012345678012"),
-      MakeChannelNameRequest("192.168.1.10", 17),
-      MakePrivateChannelRequest("192.168.1.10", "ECODE12345"),
-      MakeRegisterReply("203.0.113.5"),
-      MakeChannelNameReply({.Number = 17, .State = true, .Name = "Seventeen"}),
-      MakePrivateChannelReply({.Number = 321, .State = true, .Name = "Club", .Code = "ECODE"}),
-      MakeWrongVersion(),
-      MakePeerLeave("012345678012"),
-      MakeAlive("012345678012", false, key),
-      MakeAlive("012345678012", true, key),
-      MakeProbeRequest(),
-      MakeProbeReply(50001),
-      *MakeText("012345678012", key.EncipherText("hello there")),
-      MakeProfileRequest("012345678012", 5, true, 50000),
-  };
-  for (const bool encrypted : {false, true}) {
-    const TVoiceSender sender{
-        .Channel = 5, .ClientID = "012345678012", .PeerPort = 50000, .Encrypted = encrypted};
-    for (const std::size_t n : {1u, 13u, 130u}) {
-      records.push_back(*MakeVoice(sender, std::span(gsm).first(n), key));
-    }
-  }
-
-  std::vector<Input> seeds;
-  for (const TDatagram& r : records) seeds.emplace_back(r.begin(), r.end());
-  TProfileDatagram profile;
-  profile.UserName = "fuzzer";
-  profile.Caption = "a caption";
-  profile.Photo.assign(1000, 0xD8);
-  seeds.push_back(*EncodeProfileDatagram(profile));
-  return seeds;
-}
 
 class Mutator {
  public:

@@ -8,7 +8,8 @@
 #                                      PULSE_SERVER; returns 2 when pulseaudio is missing
 #            corvane_pulse_stop DIR    stops it by its pid and removes DIR
 # Run:       bash scripts/lib/pulse.sh start|stop DIR   (as the ctest fixture does); start
-#            exits 0 with a notice when pulseaudio is missing, so the tests can skip.
+#            exits 0 with a notice when pulseaudio is missing, so the tests can skip; with
+#            CI=true it fails instead, as CI must run the real tier.
 
 corvane_pulse_start() {
   local dir=$1
@@ -73,7 +74,7 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     start)
       corvane_pulse_start "$2"
       rc=$?
-      [[ $rc -eq 2 ]] && exit 0
+      [[ $rc -eq 2 && ${CI:-} != true ]] && exit 0
       exit $rc
       ;;
     stop) corvane_pulse_stop "$2" ;;

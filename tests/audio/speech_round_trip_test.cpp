@@ -1,37 +1,16 @@
 #include <gsm.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "audio/audio_convertor.h"
 #include "audio/wav_file.h"
+#include "support/envelope.h"
+#include "support/speech.h"
 
 namespace corvane {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "corvane-speech-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::vector<std::uint8_t> ConvertAll(TdeAudioConvertor& c, const std::vector<std::uint8_t>& in,
                                      std::size_t chunk) {
@@ -45,44 +24,9 @@ std::vector<std::uint8_t> ConvertAll(TdeAudioConvertor& c, const std::vector<std
   return out;
 }
 
-std::vector<double> Samples(const std::vector<std::uint8_t>& pcm) {
-  std::vector<double> s(pcm.size() / 2);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    s[i] = static_cast<std::int16_t>(pcm[2 * i] | (pcm[2 * i + 1] << 8));
-  }
-  return s;
-}
-
-// RMS of each 10 ms window (220 samples at 22050 Hz).
-std::vector<double> Envelope(const std::vector<double>& s, std::size_t frames) {
-  constexpr std::size_t kWindow = 220;
-  std::vector<double> env(frames);
-  for (std::size_t f = 0; f < frames; ++f) {
-    double sum = 0;
-    for (std::size_t i = 0; i < kWindow; ++i) sum += s[f * kWindow + i] * s[f * kWindow + i];
-    env[f] = std::sqrt(sum / kWindow);
-  }
-  return env;
-}
-
-double Pearson(const std::vector<double>& a, const std::vector<double>& b) {
-  const double n = static_cast<double>(a.size());
-  double ma = 0, mb = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) ma += a[i] / n, mb += b[i] / n;
-  double sab = 0, saa = 0, sbb = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    sab += (a[i] - ma) * (b[i] - mb);
-    saa += (a[i] - ma) * (a[i] - ma);
-    sbb += (b[i] - mb) * (b[i] - mb);
-  }
-  return sab / std::sqrt(saa * sbb);
-}
-
 double EnvelopeCorrelation(const std::vector<std::uint8_t>& reference,
                            const std::vector<std::uint8_t>& decoded) {
-  const std::vector<double> a = Samples(reference), b = Samples(decoded);
-  const std::size_t frames = std::min(a.size(), b.size()) / 220;
-  return Pearson(Envelope(a, frames), Envelope(b, frames));
+  return test_support::Pearson(test_support::Envelope(reference), test_support::Envelope(decoded));
 }
 
 // The same blocks decoded with the second frame read from the byte where the encoder put it
@@ -108,15 +52,9 @@ std::vector<std::uint8_t> DecodeWithWrongPacking(const std::vector<std::uint8_t>
 }
 
 TEST(SpeechRoundTrip, GsmKeepsTheEnvelopeOfRecordedSpeech) {
-  TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const fs::path wav = dir.path() / "speech.wav";
-  const std::string command = "espeak-ng -v en -w '" + wav.string() +
-                              "' 'Corvane calling. The quick brown fox jumps over the lazy dog, "
-                              "seven times, then rests.' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "espeak-ng is needed: " << command;
-
-  const WavAudio speech = ReadWavFile(wav);
+  const WavAudio speech = test_support::SpokenWords(
+      "Corvane calling. The quick brown fox jumps over the lazy dog, seven times, then rests.");
+  ASSERT_FALSE(speech.data.empty()) << "espeak-ng is needed";
   const TdeWaveFormat mic = TdeWaveFormat::Pcm(1, 22050, 16);
   ASSERT_TRUE(speech.format.IsEqual(mic));
   ASSERT_GT(speech.data.size(), 22050u * 2);

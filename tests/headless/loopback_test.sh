@@ -15,6 +15,7 @@ channel = 150
 name = Team
 INI
 "$server" --config "$work/server.ini" --bind 127.0.0.1 >"$work/server.log" 2>&1 &
+server_pid=$!
 sleep 0.5
 
 fail() {
@@ -31,12 +32,24 @@ run() {
     --settings "$work/$name.ini" "$@" >"$work/$name.log" 2>&1 &
 }
 
+# wait_all NAME PID [NAME PID...]: waits for each process and fails unless every one of
+# them ended with status 0.
+wait_all() {
+  local status
+  while [ $# -ge 2 ]; do
+    status=0
+    wait "$2" || status=$?
+    [ $status -eq 0 ] || fail "$1 ended with status $status"
+    shift 2
+  done
+}
+
 # Public channel: alice stays longer than bob, so she sees him come and go.
 run alice 127.0.0.2 7
 a=$!
 run bob 127.0.0.3 4
 b=$!
-wait $a $b
+wait_all alice $a bob $b
 grep -q 'MemberList insert 0 bob$' "$work/alice.log" || fail "alice never saw bob"
 grep -q 'MemberList insert 0 alice$' "$work/bob.log" || fail "bob never saw alice"
 grep -q 'MemberList remove 0' "$work/alice.log" || fail "alice never saw bob leave"
@@ -46,10 +59,15 @@ run carol 127.0.0.2 9 --code Eteam --phrase "river stone" --channel 150
 c=$!
 run dave 127.0.0.3 7 --code Eteam --phrase "river stone" --channel 150
 d=$!
-wait $c $d
+wait_all carol $c dave $d
 grep -q 'ChannelNumber 150' "$work/carol.log" || fail "carol never reached channel 150"
 grep -q 'ChannelLock on' "$work/carol.log" || fail "channel 150 is not shown enciphered"
 grep -Eq 'MemberList (insert 0|set 0) dave;1$' "$work/carol.log" ||
   fail "carol never saw dave with a matching pass phrase"
 grep -q 'MemberList remove 0' "$work/carol.log" || fail "carol never saw dave leave"
+
+# The server served both rounds and stops cleanly when asked to.
+kill -0 $server_pid 2>/dev/null || fail "the server ended early"
+kill -TERM $server_pid
+wait_all server $server_pid
 echo "PASS"

@@ -5,7 +5,8 @@
 # speech with the talk button held, client B records what it plays, and the recording must
 # carry the speech's envelope. Once on public channel 1, once on an enciphered private
 # channel opened by a code and a shared pass phrase.
-# Usage: voice_netns_test.sh SERVER HEADLESS WAVCOMPARE. Exit 77: cannot run here (skipped).
+# Usage: voice_netns_test.sh SERVER HEADLESS WAVCOMPARE. Exit 77: cannot run here (skipped);
+# with CI=true that is a failure instead, as CI must run the real tier.
 # CORVANE_TEST_KEEP=1 keeps the files (speech, recordings, logs) and prints where.
 set -euo pipefail
 server=$1
@@ -13,6 +14,10 @@ headless=$2
 wavcompare=$3
 
 skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: cannot run, and CI=true requires the real tier: $*"
+    exit 1
+  fi
   echo "SKIP: $*"
   exit 77
 }

@@ -18,38 +18,12 @@
 #include <vector>
 
 #include "headless/capture_wav.h"
+#include "support/envelope.h"
 
 namespace {
 
-constexpr std::size_t kWindow = 220;  // 10 ms at 22050 Hz
-
-std::vector<double> Envelope(const std::vector<std::uint8_t>& pcm) {
-  const std::size_t samples = pcm.size() / 2;
-  std::vector<double> env(samples / kWindow);
-  for (std::size_t f = 0; f < env.size(); ++f) {
-    double sum = 0;
-    for (std::size_t i = f * kWindow; i < (f + 1) * kWindow; ++i) {
-      const auto v = static_cast<std::int16_t>(pcm[2 * i] | (pcm[2 * i + 1] << 8));
-      sum += static_cast<double>(v) * v;
-    }
-    env[f] = std::sqrt(sum / kWindow);
-  }
-  return env;
-}
-
-// Pearson correlation of the pairs (a[i], b[i]).
-double Pearson(const std::vector<double>& a, const std::vector<double>& b) {
-  const double n = static_cast<double>(a.size());
-  double ma = 0, mb = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) ma += a[i] / n, mb += b[i] / n;
-  double sab = 0, saa = 0, sbb = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const double x = a[i] - ma, y = b[i] - mb;
-    sab += x * y, saa += x * x, sbb += y * y;
-  }
-  if (saa <= 0 || sbb <= 0) return 0;
-  return sab / std::sqrt(saa * sbb);
-}
+using corvane::test_support::Envelope;
+using corvane::test_support::Pearson;
 
 // The recording's envelope under the reference's frames [from, to) shifted by `lag` frames
 // (silence beyond the recording's ends).

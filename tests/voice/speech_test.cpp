@@ -1,59 +1,10 @@
 // Speech end to end: A's microphone, the server, B's player.
-#include <stdlib.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-
-#include "audio/wav_file.h"
+#include "support/speech.h"
+#include "support/envelope.h"
 #include "voice/voice_fixture.h"
 
 namespace corvane {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<double> Envelope(const std::vector<std::uint8_t>& pcm) {
-  constexpr std::size_t kWindow = 220;  // 10 ms
-  std::vector<double> env(pcm.size() / 2 / kWindow);
-  for (std::size_t f = 0; f < env.size(); ++f) {
-    double sum = 0;
-    for (std::size_t i = 0; i < kWindow; ++i) {
-      const std::size_t at = 2 * (f * kWindow + i);
-      const double s = static_cast<std::int16_t>(pcm[at] | (pcm[at + 1] << 8));
-      sum += s * s;
-    }
-    env[f] = std::sqrt(sum / kWindow);
-  }
-  return env;
-}
-
-// Pearson correlation of `a` with `b` shifted by `lag` windows, over the overlap.
-double Correlation(const std::vector<double>& a, const std::vector<double>& b, std::size_t lag) {
-  const std::size_t n = std::min(a.size(), b.size() - std::min(b.size(), lag));
-  if (n < 10) return 0;
-  double ma = 0, mb = 0;
-  for (std::size_t i = 0; i < n; ++i) ma += a[i] / n, mb += b[i + lag] / n;
-  double sab = 0, saa = 0, sbb = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    sab += (a[i] - ma) * (b[i + lag] - mb);
-    saa += (a[i] - ma) * (a[i] - ma);
-    sbb += (b[i + lag] - mb) * (b[i + lag] - mb);
-  }
-  return sab / std::sqrt(saa * sbb);
-}
-
-WavAudio Speech() {
-  std::string dir = (fs::temp_directory_path() / "corvane-voice-XXXXXX").string();
-  if (mkdtemp(dir.data()) == nullptr) return {};
-  const fs::path wav = fs::path(dir) / "speech.wav";
-  const std::string command = "espeak-ng -v en -w '" + wav.string() +
-                              "' 'the quick brown fox jumps over the lazy dog' 2>/dev/null";
-  WavAudio audio;
-  if (std::system(command.c_str()) == 0) audio = ReadWavFile(wav);
-  fs::remove_all(dir);
-  return audio;
-}
 
 class SpeechTest : public VoiceWorldTest {
  protected:
@@ -66,7 +17,7 @@ class SpeechTest : public VoiceWorldTest {
 };
 
 TEST_F(SpeechTest, SpeechFromOneMicrophoneIsHeardInOrderAtTheOtherClient) {
-  const WavAudio speech = Speech();
+  const WavAudio speech = test_support::SpokenWords("the quick brown fox jumps over the lazy dog");
   ASSERT_FALSE(speech.data.empty()) << "espeak-ng is needed";
   ASSERT_TRUE(speech.format.IsEqual(MicrophoneFormat()));
   ASSERT_EQ(a_.Members(), std::vector<std::string>{"bob"});
@@ -94,15 +45,12 @@ TEST_F(SpeechTest, SpeechFromOneMicrophoneIsHeardInOrderAtTheOtherClient) {
 
   std::vector<std::uint8_t> played;
   for (const PlayedBlock& b : heard) played.insert(played.end(), b.data.begin(), b.data.end());
-  const std::vector<double> want = Envelope(speech.data), got = Envelope(played);
-  double best = -1;
-  for (std::size_t lag = 0; lag < 20; ++lag) best = std::max(best, Correlation(want, got, lag));
-  EXPECT_GT(best, 0.85);
+  const std::vector<double> want = test_support::Envelope(speech.data);
+  const std::vector<double> got = test_support::Envelope(played);
+  EXPECT_GT(test_support::BestCorrelation(want, got, 19), 0.85);
   // The same speech reversed (blocks out of order) does not pass that bound.
-  std::vector<double> reversed(got.rbegin(), got.rend());
-  double wrong = -1;
-  for (std::size_t lag = 0; lag < 20; ++lag)
-    wrong = std::max(wrong, Correlation(want, reversed, lag));
+  const std::vector<double> reversed(got.rbegin(), got.rend());
+  const double wrong = test_support::BestCorrelation(want, reversed, 19);
   EXPECT_LT(wrong, 0.85);
 }
 

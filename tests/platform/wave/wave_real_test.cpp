@@ -24,6 +24,7 @@
 #include "platform/runtime/qt_runtime.h"
 #include "platform/wave/pcm_source.h"
 #include "platform/wave/qt_wave_devices.h"
+#include "support/real_tier.h"
 
 namespace corvane {
 namespace {
@@ -143,21 +144,22 @@ class WaveRealTest : public ::testing::Test {
   void SetUp() override {
     const char* dir = std::getenv("CORVANE_PULSE_DIR");
     if (dir == nullptr || !std::filesystem::exists(std::string(dir) + "/pulse/native")) {
-      GTEST_SKIP() << "no PulseAudio daemon for this test: pulseaudio is not installed or did "
-                      "not start (scripts/lib/pulse.sh, run by `ctest -L real`)";
+      CORVANE_REAL_TIER_UNAVAILABLE(
+          "no PulseAudio daemon for this test: pulseaudio is not installed or did not start "
+          "(scripts/lib/pulse.sh, run by `ctest -L real`)");
     }
     if (QMediaDevices::defaultAudioOutput().isNull() ||
         QMediaDevices::defaultAudioInput().isNull()) {
-      GTEST_SKIP() << "the sound server offers no default input and output";
+      CORVANE_REAL_TIER_UNAVAILABLE("the sound server offers no default input and output");
     }
     clock_.start();
   }
   // A PulseAudio client tool, or an empty string when it is not installed.
   static QString Tool(const char* name) { return QStandardPaths::findExecutable(name); }
 
-  // Starts the sink's monitor, or skips the test without parec.
+  // Starts the sink's monitor; without parec the test cannot run.
   void StartMonitor() {
-    if (Tool("parec").isEmpty()) GTEST_SKIP() << "parec is not installed";
+    if (Tool("parec").isEmpty()) CORVANE_REAL_TIER_UNAVAILABLE("parec is not installed");
     ASSERT_TRUE(monitor_.Start(Tool("parec"))) << "the monitor of the null sink delivers nothing";
   }
   // A player on its own stream that writes every block as it comes.
@@ -273,18 +275,17 @@ TEST_F(WaveRealTest, AShortBurstAfterThePlayerRanDryIsHeardAtOnceAtItsOwnPace) {
 }
 
 TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
-  // Feed a tone into the microphone's sink, so the buffers carry sound.
+  // Feed a tone into the microphone's sink, so the buffers carry sound. The setup installs
+  // pacat with the sound server: without it the content cannot be checked.
+  ASSERT_FALSE(Tool("pacat").isEmpty()) << "pacat is not installed";
   QProcess feeder;
-  if (!Tool("pacat").isEmpty()) {
-    feeder.start(Tool("pacat"), {"--playback", "--device=micfeed", "--rate=22050", "--channels=1",
-                                 "--format=s16le", "--latency-msec=20"});
-    ASSERT_TRUE(feeder.waitForStarted(5000));
-    ToneSource tone(kVoice, 500, 0.5);
-    std::vector<std::uint8_t> seconds(44100 * 5);
-    tone.Read(seconds);
-    feeder.write(reinterpret_cast<const char*>(seconds.data()),
-                 static_cast<qint64>(seconds.size()));
-  }
+  feeder.start(Tool("pacat"), {"--playback", "--device=micfeed", "--rate=22050", "--channels=1",
+                               "--format=s16le", "--latency-msec=20"});
+  ASSERT_TRUE(feeder.waitForStarted(5000));
+  ToneSource tone(kVoice, 500, 0.5);
+  std::vector<std::uint8_t> seconds(44100 * 5);
+  tone.Read(seconds);
+  feeder.write(reinterpret_cast<const char*>(seconds.data()), static_cast<qint64>(seconds.size()));
 
   TdeAudioIn mic(devices_);
   mic.SetFormat(TdeWaveFormat::Pcm(1, 22050, 16));
@@ -327,10 +328,8 @@ TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
   EXPECT_GE(in_window, 55) << "2 s hold 69 buffers of 29 ms";
   EXPECT_LE(in_window, 80);
   for (std::size_t size : sizes) EXPECT_EQ(size, 1280u);
-  if (!feeder.program().isEmpty()) {
-    EXPECT_GE(loud, 20) << "of " << times.size();
-    EXPECT_GE(at_500_hz, 20) << "buffers that carry the fed tone, of " << times.size();
-  }
+  EXPECT_GE(loud, 20) << "of " << times.size();
+  EXPECT_GE(at_500_hz, 20) << "buffers that carry the fed tone, of " << times.size();
 }
 
 TEST_F(WaveRealTest, ThreePlayersAtOnceAreHeardAsTheirSum) {
