@@ -18,11 +18,18 @@ std::size_t ClientRegistry::CountAt(Ipv4 address) const {
 }
 
 ClientRecord* ClientRegistry::Add(const TClientDescription& description, const Endpoint& control,
-                                  Millis now) {
-  if (order_.size() >= capacity_) return nullptr;
+                                  Millis now,
+                                  const std::function<void(const ClientRecord&)>& evicted) {
+  if (order_.size() >= capacity_) {
+    if (once_.empty()) return nullptr;
+    ClientRecord& oldest = *once_.front();
+    if (evicted) evicted(oldest);
+    Remove(oldest);
+  }
   order_.emplace_back();
   ClientRecord& client = order_.back();
   client.order_ = std::prev(order_.end());
+  client.once_ = once_.insert(once_.end(), &client);
   client.last_heard = now;
   client.control = control;
   ++per_address_[control.address];
@@ -40,6 +47,10 @@ void ClientRegistry::Update(ClientRecord& client, const TClientDescription& desc
   if (moves) Join(client);
   client.last_heard = now;
   order_.splice(order_.end(), order_, client.order_);
+  if (client.announced_once_) {
+    once_.erase(client.once_);
+    client.announced_once_ = false;
+  }
 }
 
 void ClientRegistry::Remove(ClientRecord& client) {
@@ -50,11 +61,13 @@ void ClientRegistry::Remove(ClientRecord& client) {
   }
   Uncount(client.control.address);
   by_id_.erase(client.description.ClientID.str());
+  if (client.announced_once_) once_.erase(client.once_);
   order_.erase(client.order_);
 }
 
 void ClientRegistry::Clear() {
   order_.clear();
+  once_.clear();
   by_id_.clear();
   by_endpoint_.clear();
   per_address_.clear();
