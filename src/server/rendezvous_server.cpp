@@ -11,7 +11,7 @@ namespace {
 
 constexpr Millis kHousekeepingInterval{1000};
 // Member sends of announcements handled in one turn of the loop: a few milliseconds.
-constexpr std::size_t kSendsPerTurn = 2000;
+constexpr std::size_t kSendsPerTurn = 500;
 // Announcements that wait at most; beyond, they are dropped (their clients announce again).
 constexpr std::size_t kBacklogSize = 2048;
 // Address blocks whose join and leave lines are counted one by one.

@@ -56,7 +56,7 @@ struct ServerConfig {
   // a third party. A newcomer's member list is completed by the members' own announcements.
   double new_sends_per_second = 1;
   double new_send_burst = 8;
-  std::chrono::milliseconds new_destination_period{30000};
+  std::chrono::milliseconds new_destination_period{40000};
   // Clients (ClientIDs) kept per source address; an announcement of a new ClientID from an
   // address that has as many is not taken.
   std::size_t clients_per_address = 16;

@@ -181,7 +181,7 @@ TEST_F(ProtectionTest, ForgedSourcesOnOneAddressGetBoundedBytes) {
 
 // A busy channel of 100 clients announcing every ten seconds, 16 of them behind one
 // translator, meets neither the record cap nor the outbound budget once its members are
-// past their first 30 seconds: every announcement reaches every other member.
+// past their first 40 seconds: every announcement reaches every other member.
 TEST_F(ProtectionTest, BusyChannelIsPassedOnInFull) {
   SimNat& office = world_.AddNat("192.0.2.1");
   std::vector<SimClient*> members;
@@ -198,9 +198,7 @@ TEST_F(ProtectionTest, BusyChannelIsPassedOnInFull) {
       world_.RunFor(100ms);
     }
   };
-  round();  // joins and member lists
-  round();
-  round();
+  for (int i = 0; i < 4; ++i) round();  // joins, member lists, 40 s
   for (SimClient* member : members) member->Clear();
   round();
   round();
