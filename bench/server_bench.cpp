@@ -30,6 +30,9 @@ class NullLog : public LogSink {
 ServerConfig UnlimitedConfig() {
   ServerConfig config;
   config.answers_per_second = 0;  // the benchmark floods from every address
+  // Virtual time stands still, so no send budget would ever refill: every member is sent
+  // every announcement, which is the cost measured.
+  config.sends_per_second = 0;
   config.new_sends_per_second = 0;
   config.members_per_channel = kClients;
   return config;
