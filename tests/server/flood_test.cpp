@@ -62,6 +62,45 @@ TEST_F(FloodTest, NewcomerJoinsWhileForgedAnnouncementsKeepTheRegistryFull) {
   EXPECT_EQ(log_.Count("leave newcomer "), 0u);
 }
 
+// Forged ClientIDs announced again and again from one address block fill the registry:
+// that block, far beyond its fair share, makes room for a newcomer from elsewhere, but not
+// for one more of its own.
+TEST_F(FloodTest, TheBlockBeyondItsFairShareMakesRoomForANewcomerFromElsewhere) {
+  ServerConfig config;
+  config.max_clients = 321;
+  config.log_lines_per_block = 1000;
+  StartServer(config);
+  SimClient& real = AddRegisteredClient("real");
+  std::vector<SimClient*> forged;
+  for (int h = 0; h < 20; ++h) {
+    SimHost& host = world_.AddHost("fh" + std::to_string(h), "100.64.0." + std::to_string(h + 1));
+    for (int p = 0; p < 16; ++p) {
+      clients_.push_back(
+          std::make_unique<SimClient>(host, "f" + std::to_string(h) + "-" + std::to_string(p),
+                                      "forged", static_cast<std::uint16_t>(2000 + p)));
+      forged.push_back(clients_.back().get());
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    real.Announce(7);
+    for (SimClient* f : forged) f->Announce(8);
+    world_.RunFor(10s);
+  }
+  ASSERT_EQ(server_->ClientCount(), 321u);
+
+  SimHost& neighbour_host = world_.AddHost("neighbour", "100.64.0.200");
+  SimClient neighbour(neighbour_host, "neighbour", "n");
+  neighbour.Announce(8);
+  SimClient& newcomer = AddRegisteredClient("newcomer");
+  newcomer.Announce(7);
+  Settle();
+  EXPECT_EQ(server_->ClientCount(), 321u);
+  EXPECT_EQ(log_.Count("join neighbour "), 0u);
+  EXPECT_EQ(log_.Count("join newcomer "), 1u);
+  EXPECT_THAT(real.AnnouncedIds(), testing::Contains("newcomer"));
+  EXPECT_EQ(log_.Count("leave f0-0 \"forged\" 100.64.0.1:2000 channel 8, evicted"), 1u);
+}
+
 TEST_F(FloodTest, AChannelAtItsMemberLimitTakesNoOneNew) {
   ServerConfig config;
   config.members_per_channel = 3;
