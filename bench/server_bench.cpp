@@ -30,6 +30,11 @@ class NullLog : public LogSink {
 ServerConfig UnlimitedConfig() {
   ServerConfig config;
   config.answers_per_second = 0;  // the benchmark floods from every address
+  // Virtual time stands still, so no send budget would ever refill: every member is sent
+  // every announcement, which is the cost measured.
+  config.sends_per_second = 0;
+  config.new_sends_per_second = 0;
+  config.members_per_channel = kClients;
   return config;
 }
 
@@ -50,7 +55,8 @@ TDatagram Announcement(int client, std::int32_t channel) {
 // announcing again in turn: keep-alives (moving = 0), or each time onto the next channel
 // (moving = 1), which also answers the newcomer with the list of that channel. The server
 // runs on a lone simulated host; datagrams are handed to its control port directly and its
-// sends find no host to go to, so nearly all the time is the server's own.
+// sends find no host to go to, so nearly all the time is the server's own. The host's loop
+// runs after each one, since announcements beyond a turn's budget wait for the next turn.
 void BM_ServerAnnounce(benchmark::State& state) {
   const auto channels = static_cast<std::int32_t>(state.range(0));
   const bool moving = state.range(1) != 0;
@@ -69,6 +75,7 @@ void BM_ServerAnnounce(benchmark::State& state) {
     channel_of.push_back(i % channels + 1);
     host.Deliver(control, endpoints[i], register_request);
     host.Deliver(control, endpoints[i], Announcement(i, channel_of[i]));
+    world.RunFor(Millis(0));
   }
   // Announcements made ahead, so the loop measures the server alone.
   std::vector<std::vector<TDatagram>> ahead(kClients);
@@ -79,6 +86,7 @@ void BM_ServerAnnounce(benchmark::State& state) {
   auto announce_next = [&] {
     if (moving) channel_of[next] = channel_of[next] % channels + 1;
     host.Deliver(control, endpoints[next], ahead[next][channel_of[next] - 1]);
+    world.RunFor(Millis(0));
     next = (next + 1) % kClients;
   };
 

@@ -31,6 +31,12 @@ void Guarded(Step&& step) {
   }
 }
 
+// The peer datagrams that act on the peer their ClientID names.
+bool SpeaksForAPeer(TDatagramType type) {
+  return type == TDatagramType::dgAlive || type == TDatagramType::dgLeave ||
+         type == TDatagramType::dgVoice || type == TDatagramType::dgText;
+}
+
 }  // namespace
 
 ClientCore::ClientCore(Runtime& runtime, SettingsStore& store, ClientCoreServices services,
@@ -202,6 +208,7 @@ void ClientCore::PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint&
     return;
   }
   const auto& datagram = std::get<TPeerDatagram>(*received);
+  if (SpeaksForAPeer(datagram.Type) && !FromNamedPeer(datagram, from)) return;
   switch (datagram.Type) {
     case TDatagramType::dgAlive:
       liveness_->OnAlive(datagram, from);
@@ -226,6 +233,11 @@ void ClientCore::PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint&
     default:
       break;
   }
+}
+
+bool ClientCore::FromNamedPeer(const TPeerDatagram& datagram, const Endpoint& from) const {
+  const int index = sys_->Peers.FindPeer(datagram.ClientID.view());
+  return index >= 0 && IsPeerSource(sys_->Peers.At(static_cast<std::size_t>(index)), from.address);
 }
 
 void ClientCore::OnRegisterReply(const TControlDatagram& datagram) {

@@ -1,5 +1,7 @@
 #include "server/client_registry.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 ClientRecord* ClientRegistry::Find(std::string_view client_id) {
@@ -18,43 +20,99 @@ std::size_t ClientRegistry::CountAt(Ipv4 address) const {
 }
 
 ClientRecord* ClientRegistry::Add(const TClientDescription& description, const Endpoint& control,
-                                  Millis now) {
-  if (order_.size() >= capacity_) return nullptr;
+                                  Millis now,
+                                  const std::function<void(const ClientRecord&)>& evicted) {
+  if (order_.size() >= capacity_) {
+    ClientRecord* room = Evictable(control.address);
+    if (room == nullptr) return nullptr;
+    if (evicted) evicted(*room);
+    Remove(*room);
+  }
   order_.emplace_back();
   ClientRecord& client = order_.back();
   client.order_ = std::prev(order_.end());
+  client.once_ = once_.insert(once_.end(), &client);
   client.last_heard = now;
   client.control = control;
   ++per_address_[control.address];
   Describe(client, description, control);
   by_id_.emplace(description.ClientID.str(), &client);
   Join(client);
+  EnterBlock(client);
   return &client;
+}
+
+ClientRecord* ClientRegistry::Evictable(Ipv4 address) const {
+  if (!once_.empty()) return once_.front();
+  if (block_sizes_.empty()) return nullptr;
+  const auto [size, block] = *block_sizes_.rbegin();
+  const std::size_t fair_share = std::max<std::size_t>(capacity_ / 256, 1);
+  if (size <= fair_share || block == BlockOf(address)) return nullptr;
+  return blocks_.at(block).front();
+}
+
+void ClientRegistry::EnterBlock(ClientRecord& client) {
+  const std::uint32_t block = BlockOf(client.control.address);
+  std::list<ClientRecord*>& members = blocks_[block];
+  if (!members.empty()) block_sizes_.erase({members.size(), block});
+  client.block_place_ = members.insert(members.end(), &client);
+  block_sizes_.emplace(members.size(), block);
+}
+
+void ClientRegistry::LeaveBlock(ClientRecord& client) {
+  const std::uint32_t block = BlockOf(client.control.address);
+  const auto found = blocks_.find(block);
+  if (found == blocks_.end()) return;
+  std::list<ClientRecord*>& members = found->second;
+  block_sizes_.erase({members.size(), block});
+  members.erase(client.block_place_);
+  if (members.empty()) {
+    blocks_.erase(found);
+  } else {
+    block_sizes_.emplace(members.size(), block);
+  }
 }
 
 void ClientRegistry::Update(ClientRecord& client, const TClientDescription& description,
                             const Endpoint& control, Millis now) {
   const bool moves = description.Channel != client.description.Channel;
   if (moves) Part(client);
-  Describe(client, description, control);
+  if (BlockOf(control.address) == BlockOf(client.control.address)) {
+    std::list<ClientRecord*>& members = blocks_.at(BlockOf(control.address));
+    members.splice(members.end(), members, client.block_place_);
+    Describe(client, description, control);
+  } else {
+    LeaveBlock(client);
+    Describe(client, description, control);
+    EnterBlock(client);
+  }
   if (moves) Join(client);
   client.last_heard = now;
   order_.splice(order_.end(), order_, client.order_);
+  if (client.announced_once_) {
+    once_.erase(client.once_);
+    client.announced_once_ = false;
+  }
 }
 
 void ClientRegistry::Remove(ClientRecord& client) {
   Part(client);
+  LeaveBlock(client);
   if (const auto found = by_endpoint_.find(client.control);
       found != by_endpoint_.end() && found->second == &client) {
     by_endpoint_.erase(found);
   }
   Uncount(client.control.address);
   by_id_.erase(client.description.ClientID.str());
+  if (client.announced_once_) once_.erase(client.once_);
   order_.erase(client.order_);
 }
 
 void ClientRegistry::Clear() {
   order_.clear();
+  once_.clear();
+  blocks_.clear();
+  block_sizes_.clear();
   by_id_.clear();
   by_endpoint_.clear();
   per_address_.clear();

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/ipv4.h"
@@ -38,11 +40,23 @@ struct ClientRecord {
   friend class ClientRegistry;
   std::list<ClientRecord>::iterator order_;  // its place in the order of last_heard
   std::size_t slot_ = 0;                     // its index among its channel's members
+  // Its place among the clients announced only once, while it is one of them.
+  std::list<ClientRecord*>::iterator once_;
+  bool announced_once_ = true;
+  // Its place among the clients of its address block, in the order of last_heard.
+  std::list<ClientRecord*>::iterator block_place_;
 };
 
 // The clients the server knows, by ClientID, by the endpoint they announce from, and by
 // channel, in the order in which they were last heard so that the silent ones are found
 // without looking at the others. Records stay where they are until removed.
+//
+// A full registry makes room for a newcomer by evicting the client announced only once
+// that was heard longest ago: forged sources are heard once each and never again, while a
+// real client announces itself every few seconds, so a flood of made-up ClientIDs pushes
+// out only its own kind. When every client has been announced more than once, the address
+// block (a /24) with the most clients gives up the one heard longest ago, if it holds more
+// than its fair share (a 256th of the capacity) and the newcomer comes from another block.
 class ClientRegistry {
  public:
   using Millis = std::chrono::milliseconds;
@@ -56,9 +70,11 @@ class ClientRegistry {
   // How many clients announce from this address.
   std::size_t CountAt(Ipv4 address) const;
 
-  // A new client (its ClientID must not be known); null when the registry is full. Its
-  // channel must lie in 1 to 999.
-  ClientRecord* Add(const TClientDescription& description, const Endpoint& control, Millis now);
+  // A new client (its ClientID must not be known); null when the registry is full and no
+  // client can make room. Its channel must lie in 1 to 999. When a client
+  // has to go to make room, `evicted` is called with it before it goes.
+  ClientRecord* Add(const TClientDescription& description, const Endpoint& control, Millis now,
+                    const std::function<void(const ClientRecord&)>& evicted = {});
   // A later announcement of a known client: new description and endpoint, heard now, and
   // on the description's channel.
   void Update(ClientRecord& client, const TClientDescription& description, const Endpoint& control,
@@ -76,6 +92,11 @@ class ClientRegistry {
   std::size_t Size() const { return order_.size(); }
 
  private:
+  static std::uint32_t BlockOf(Ipv4 address) { return address.value & 0xFFFFFF00u; }
+  // The client that makes room for a newcomer from `address`; null when none may.
+  ClientRecord* Evictable(Ipv4 address) const;
+  void EnterBlock(ClientRecord& client);
+  void LeaveBlock(ClientRecord& client);
   void Join(ClientRecord& client);
   void Part(ClientRecord& client);
   void Uncount(Ipv4 address);
@@ -84,9 +105,13 @@ class ClientRegistry {
 
   std::size_t capacity_;
   std::list<ClientRecord> order_;  // front: heard longest ago
+  std::list<ClientRecord*> once_;  // announced once; front: heard longest ago
   std::unordered_map<std::string, ClientRecord*> by_id_;
   std::unordered_map<Endpoint, ClientRecord*, EndpointHash> by_endpoint_;
   std::unordered_map<Ipv4, std::size_t, Ipv4Hash> per_address_;
+  // The clients of each address block, front: heard longest ago; and the blocks by size.
+  std::unordered_map<std::uint32_t, std::list<ClientRecord*>> blocks_;
+  std::set<std::pair<std::size_t, std::uint32_t>> block_sizes_;
   std::array<std::vector<ClientRecord*>, kLastChannel + 1> channels_;
 };
 

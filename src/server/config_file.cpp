@@ -145,14 +145,30 @@ class Parser {
     } else if (key == "send_burst") {
       if (*number < 1) return Fail("send_burst is at least 1");
       config_.send_burst = *number;
+    } else if (key == "new_sends_per_second") {
+      config_.new_sends_per_second = *number;
+    } else if (key == "new_send_burst") {
+      if (*number < 1) return Fail("new_send_burst is at least 1");
+      config_.new_send_burst = *number;
     } else if (key == "clients_per_address") {
-      if (*number < 1 || *number != static_cast<double>(static_cast<std::size_t>(*number))) {
-        return Fail("clients_per_address is a whole number of at least 1");
-      }
-      config_.clients_per_address = static_cast<std::size_t>(*number);
+      WholeNumber(key, *number, 1, config_.clients_per_address);
+    } else if (key == "max_clients") {
+      WholeNumber(key, *number, 1, config_.max_clients);
+    } else if (key == "members_per_channel") {
+      WholeNumber(key, *number, 1, config_.members_per_channel);
+    } else if (key == "log_lines_per_block") {
+      WholeNumber(key, *number, 0, config_.log_lines_per_block);
     } else {
       Fail("unknown key " + std::string(key) + " in [limits]");
     }
+  }
+
+  void WholeNumber(std::string_view key, double number, std::size_t least, std::size_t& target) {
+    if (number < static_cast<double>(least) || number > 1e12 ||
+        number != static_cast<double>(static_cast<std::size_t>(number))) {
+      return Fail(std::string(key) + " is a whole number of at least " + std::to_string(least));
+    }
+    target = static_cast<std::size_t>(number);
   }
 
   std::optional<std::int32_t> PublicNumber(std::string_view text) {

@@ -10,6 +10,13 @@ namespace corvane {
 namespace {
 
 constexpr Millis kHousekeepingInterval{1000};
+// Member sends of announcements handled in one turn of the loop: a few milliseconds.
+constexpr std::size_t kSendsPerTurn = 500;
+// Announcements that wait at most; beyond, they are dropped (their clients announce again).
+constexpr std::size_t kBacklogSize = 2048;
+// Address blocks whose join and leave lines are counted one by one.
+constexpr std::size_t kLoggedBlocks = 256;
+constexpr Millis kFullChannelLogInterval{60000};
 
 // "<ClientID> "<UserName>" <address>:<port>", the texts made safe for the log.
 std::string Describe(const ClientRecord& client) {
@@ -34,8 +41,12 @@ RendezvousServer::RendezvousServer(Runtime& runtime, ServerConfig config, LogSin
       housekeeping_(runtime, kHousekeepingInterval, false),
       registry_(config_.max_clients),
       limiter_(config_.answers_per_second, config_.answer_burst, config_.max_rate_entries),
-      outbound_(config_.sends_per_second, config_.send_burst, config_.max_rate_entries),
-      heard_(config_.heard_memory, config_.max_heard_sources) {
+      outbound_({config_.sends_per_second, config_.send_burst},
+                {config_.new_sends_per_second, config_.new_send_burst},
+                config_.new_destination_period, config_.heard_memory, config_.max_rate_entries),
+      heard_(config_.heard_memory, config_.max_heard_sources),
+      log_throttle_(config_.log_lines_per_block, kLoggedBlocks),
+      next_turn_(runtime.CreatePostedEvent([this] { NextTurn(); })) {
   control_->SetLocalReceiveHandler([this](std::span<const std::uint8_t> data, const Endpoint& from,
                                           Ipv4 local) { OnControl(data, from, local); });
   probe_->SetLocalReceiveHandler([this](std::span<const std::uint8_t> data, const Endpoint& from,
@@ -64,6 +75,8 @@ bool RendezvousServer::Start() {
 
 void RendezvousServer::Stop() {
   housekeeping_.SetEnabled(false);
+  next_turn_->Cancel();
+  backlog_.clear();
   control_->Close();
   probe_->Close();
   registry_.Clear();
@@ -76,8 +89,12 @@ void RendezvousServer::OnControl(std::span<const std::uint8_t> data, const Endpo
   const Millis now = runtime_.now();
   if (!limiter_.HasToken(from.address, now)) return;
   const bool heard = heard_.Hear(from, now);
-  Reply reply({*control_, from, local}, heard ? std::nullopt : std::optional(data.size()), limiter_,
-              outbound_, now);
+  if (request->Version == kProtocolVersion && request->Type == TDatagramType::dgAnnounce) {
+    OnAnnounce(*request, from, local, heard, now);
+    return;
+  }
+  Reply reply({*control_, from, local}, heard ? std::nullopt : std::optional(data.size()),
+              &limiter_, outbound_, now);
   if (request->Version != kProtocolVersion) {
     reply.Send(MakeWrongVersion());
     return;
@@ -87,9 +104,6 @@ void RendezvousServer::OnControl(std::span<const std::uint8_t> data, const Endpo
     case TDatagramType::dgRegister:
       reply.Send(MakeRegisterReply(FormatIpv4(from.address)));
       break;
-    case TDatagramType::dgAnnounce:
-      HandleAnnounce(*request, from, local, heard, reply);
-      return;
     case TDatagramType::dgLeave:
       HandleLeave(*request, from);
       return;
@@ -115,9 +129,42 @@ void RendezvousServer::OnProbe(std::span<const std::uint8_t> data, const Endpoin
   const Millis now = runtime_.now();
   if (!limiter_.HasToken(from.address, now)) return;
   const bool heard = heard_.Hear(from, now);
-  Reply reply({*probe_, from, local}, heard ? std::nullopt : std::optional(data.size()), limiter_,
+  Reply reply({*probe_, from, local}, heard ? std::nullopt : std::optional(data.size()), &limiter_,
               outbound_, now);
   reply.Send(MakeProbeReply(from.port));
+}
+
+void RendezvousServer::OnAnnounce(const TControlDatagram& request, const Endpoint& from, Ipv4 local,
+                                  bool heard, Millis now) {
+  if (backlog_.empty() && turn_sends_ < kSendsPerTurn) {
+    DropSilent();
+    turn_sends_ += 1 + registry_.Members(request.Channel).size();
+    next_turn_->Post();
+    Reply reply({*control_, from, local}, heard ? std::nullopt : std::optional(kDatagramSize),
+                &limiter_, outbound_, now);
+    HandleAnnounce(request, from, local, heard, reply);
+    return;
+  }
+  if (backlog_.size() >= kBacklogSize) return;
+  limiter_.Take(from.address, now);
+  backlog_.push_back({request, from, local, heard});
+  next_turn_->Post();
+}
+
+void RendezvousServer::NextTurn() {
+  turn_sends_ = 0;
+  if (backlog_.empty()) return;
+  DropSilent();
+  while (!backlog_.empty() && turn_sends_ < kSendsPerTurn) {
+    const PendingAnnounce pending = std::move(backlog_.front());
+    backlog_.pop_front();
+    turn_sends_ += 1 + registry_.Members(pending.request.Channel).size();
+    Reply reply({*control_, pending.from, pending.local},
+                pending.heard ? std::nullopt : std::optional(kDatagramSize), nullptr, outbound_,
+                runtime_.now());
+    HandleAnnounce(pending.request, pending.from, pending.local, pending.heard, reply);
+  }
+  if (!backlog_.empty()) next_turn_->Post();
 }
 
 void RendezvousServer::HandleAnnounce(const TControlDatagram& request, const Endpoint& from,
@@ -138,23 +185,37 @@ void RendezvousServer::HandleAnnounce(const TControlDatagram& request, const End
   // A ClientID belongs to the host that announced it first until it logs off or falls
   // silent; its port may change when an address translator maps it anew.
   if (client != nullptr && client->control.address != from.address) return;
+  const bool joins = client == nullptr || client->description.Channel != request.Channel;
+  if (joins && !HasRoom(request.Channel)) return;
   ReplaceAtEndpoint(from, client, request.ClientID.view());
-  bool joins = true;
   if (client == nullptr) {
     // However many sources are forged on one address, it gets few records and so few
     // passed-on announcements; the clients it has keep their places.
     if (registry_.CountAt(from.address) >= config_.clients_per_address) return;
-    client = registry_.Add(description, from, now);
+    client = registry_.Add(description, from, now, [this](const ClientRecord& evicted) {
+      LogDeparture(evicted, "evicted to make room");
+    });
     if (client == nullptr) return;  // full
-    log_.Line("join " + Describe(*client) + " channel " + std::to_string(request.Channel) + ", " +
-              std::to_string(registry_.Size()) + " online");
+    LogJoin(*client);
   } else {
-    joins = client->description.Channel != request.Channel;
     registry_.Update(*client, description, from, now);
   }
   client->server_address = local;
   PassOn(*client);
   if (joins || (heard && client->list_pending)) SendMemberList(*client, reply, joins);
+}
+
+bool RendezvousServer::HasRoom(std::int32_t channel) {
+  const std::size_t members = registry_.Members(channel).size();
+  if (members < config_.members_per_channel) return true;
+  std::optional<Millis>& logged = full_logged_[static_cast<std::size_t>(channel)];
+  const Millis now = runtime_.now();
+  if (!logged || now - *logged >= kFullChannelLogInterval) {
+    logged = now;
+    log_.Line("channel " + std::to_string(channel) + " is full with " + std::to_string(members) +
+              " members: announcements that would join it are not taken");
+  }
+  return false;
 }
 
 void RendezvousServer::ReplaceAtEndpoint(const Endpoint& from, const ClientRecord* keep,
@@ -198,7 +259,8 @@ void RendezvousServer::PassOn(const ClientRecord& client) {
   const Millis now = runtime_.now();
   for (const ClientRecord* member : registry_.Members(client.description.Channel)) {
     if (member == &client) continue;
-    outbound_.Send(*control_, client.announcement, member->control, member->server_address, now);
+    outbound_.Send(*control_, client.announcement, member->control, member->server_address, now,
+                   true);
   }
 }
 
@@ -229,9 +291,17 @@ void RendezvousServer::Housekeeping() {
   limiter_.Sweep(now);
   outbound_.Sweep(now);
   heard_.Sweep(now);
+  log_throttle_.EndMinute(now, log_);
+}
+
+void RendezvousServer::LogJoin(const ClientRecord& client) {
+  if (!log_throttle_.Allow(client.control.address, LogThrottle::Kind::kJoin)) return;
+  log_.Line("join " + Describe(client) + " channel " + std::to_string(client.description.Channel) +
+            ", " + std::to_string(registry_.Size()) + " online");
 }
 
 void RendezvousServer::LogDeparture(const ClientRecord& client, const std::string& reason) {
+  if (!log_throttle_.Allow(client.control.address, LogThrottle::Kind::kLeave)) return;
   log_.Line("leave " + Describe(client) + " channel " + std::to_string(client.description.Channel) +
             ", " + reason + ", " + std::to_string(registry_.Size() - 1) + " online");
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "server/client_registry.h"
 #include "server/heard_sources.h"
 #include "server/log_sink.h"
+#include "server/log_throttle.h"
 #include "server/outbound_budget.h"
 #include "server/reply.h"
 #include "server/server_config.h"
@@ -27,6 +31,12 @@ namespace corvane {
 // the source port it saw. Everything it sends leaves from the address the client sent to,
 // and within the destination address's outbound budget. Runs on any Runtime: the Qt loop in
 // corvane-server, a simulated host in world tests.
+//
+// Passing an announcement on costs a send per member, so announcements are handled at once
+// only up to a budget of sends per turn of the loop; beyond it they wait in a bounded
+// backlog that is worked off a budget at a time, each turn after the sockets have been
+// read. Registrations, probes and the other requests are answered at once, however many
+// announcements arrive.
 class RendezvousServer {
  public:
   RendezvousServer(Runtime& runtime, ServerConfig config, LogSink& log);
@@ -50,8 +60,21 @@ class RendezvousServer {
   void OnControl(std::span<const std::uint8_t> data, const Endpoint& from, Ipv4 local);
   void OnProbe(std::span<const std::uint8_t> data, const Endpoint& from, Ipv4 local);
 
+  // An announcement as it arrived, for the backlog; its token is charged already.
+  struct PendingAnnounce {
+    TControlDatagram request;
+    Endpoint from;
+    Ipv4 local;
+    bool heard;
+  };
+  void OnAnnounce(const TControlDatagram& request, const Endpoint& from, Ipv4 local, bool heard,
+                  Millis now);
+  // Handles the backlog within a turn's budget; posts itself again when some is left.
+  void NextTurn();
   void HandleAnnounce(const TControlDatagram& request, const Endpoint& from, Ipv4 local, bool heard,
                       Reply& reply);
+  // Whether a client may join the channel; logs a full one once a minute.
+  bool HasRoom(std::int32_t channel);
   // The record that holds `from` under another ClientID goes: one endpoint is one socket,
   // so its old client is gone (a client restarted within the silence limit).
   void ReplaceAtEndpoint(const Endpoint& from, const ClientRecord* keep,
@@ -66,6 +89,7 @@ class RendezvousServer {
   void DropSilent();
   void Housekeeping();
   void LogDeparture(const ClientRecord& client, const std::string& reason);
+  void LogJoin(const ClientRecord& client);
 
   Runtime& runtime_;
   ServerConfig config_;
@@ -77,6 +101,11 @@ class RendezvousServer {
   AddressRateLimiter limiter_;
   OutboundBudget outbound_;
   HeardSources heard_;
+  LogThrottle log_throttle_;
+  std::array<std::optional<Millis>, kLastChannel + 1> full_logged_{};  // per channel
+  std::deque<PendingAnnounce> backlog_;
+  std::size_t turn_sends_ = 0;  // sends of announcements handled this turn
+  std::unique_ptr<PostedEvent> next_turn_;
   std::string error_;
 };
 

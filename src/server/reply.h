@@ -17,7 +17,7 @@ namespace corvane {
 // request had (`allowance`; none for a source heard before); each datagram within the
 // destination's outbound budget. The request itself costs one token of the source
 // address's bucket, however many datagrams answer it; the token is charged when the reply
-// is finished.
+// is finished, unless it was charged when the request arrived (no bucket given).
 class Reply {
  public:
   struct Path {
@@ -26,7 +26,7 @@ class Reply {
     Ipv4 local;   // the address the request arrived at
   };
 
-  Reply(const Path& path, std::optional<std::size_t> allowance, AddressRateLimiter& requests,
+  Reply(const Path& path, std::optional<std::size_t> allowance, AddressRateLimiter* requests,
         OutboundBudget& outbound, std::chrono::milliseconds now)
       : path_(path), allowance_(allowance), requests_(requests), outbound_(outbound), now_(now) {}
   ~Reply() { Finish(); }
@@ -43,7 +43,7 @@ class Reply {
  private:
   Path path_;
   std::optional<std::size_t> allowance_;
-  AddressRateLimiter& requests_;
+  AddressRateLimiter* requests_;
   OutboundBudget& outbound_;
   std::chrono::milliseconds now_;
   std::size_t sent_ = 0;

@@ -50,9 +50,22 @@ struct ServerConfig {
   // client on a channel of 100 that announce every 10 s is sent about 10 a second.
   double sends_per_second = 200;
   double send_burst = 400;
+  // The same, on top of the above, for what an address the server began to send to less
+  // than `new_destination_period` ago is sent beyond one answer per request (the rest of a
+  // member list, passed-on announcements): what requests with a forged source can draw onto
+  // a third party. A newcomer's member list is completed by the members' own announcements.
+  double new_sends_per_second = 1;
+  double new_send_burst = 8;
+  std::chrono::milliseconds new_destination_period{40000};
   // Clients (ClientIDs) kept per source address; an announcement of a new ClientID from an
   // address that has as many is not taken.
   std::size_t clients_per_address = 16;
+  // Members a channel takes at most; an announcement that would join a full channel is not
+  // acted on, since passing each announcement on costs the server once per member.
+  std::size_t members_per_channel = 500;
+  // Join and leave lines written per address block (a /24) a minute; the rest of that
+  // minute's joins and leaves from the block are summed up in one line when it ends.
+  std::size_t log_lines_per_block = 20;
 
   // A client whose last announcement lies further back is dropped.
   std::chrono::milliseconds silence_limit{30000};

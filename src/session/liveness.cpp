@@ -16,7 +16,8 @@ void Liveness::HandleAnnouncement(const TControlDatagram& announcement) {
   std::lock_guard guard(c_.lock);
   const int i = c_.peers.FindPeer(announcement.ClientID.view());
   if (i < 0) {
-    AddPeer(announcement);
+    // A full table takes no one new; the peers in it keep their places.
+    if (c_.peers.Count() < kMaxPeers) AddPeer(announcement);
     return;
   }
   TClient& peer = c_.peers.At(static_cast<std::size_t>(i));

@@ -7,9 +7,9 @@
 
 namespace corvane {
 
-// The peer table's life: peers from the server's announcements, the "ACK" openers, the
-// liveness exchange every 10 seconds with the port it pins, goodbyes and expiry after more
-// than 30 silent seconds.
+// The peer table's life: peers from the server's announcements (at most kMaxPeers), the "ACK"
+// openers, the liveness exchange every 10 seconds with the port it pins, goodbyes and expiry after
+// more than 30 silent seconds.
 class Liveness {
  public:
   explicit Liveness(SessionContext& context) : c_(context) {}

@@ -11,4 +11,12 @@ std::optional<Ipv4> PeerPublicAddress(const TClient& peer) {
   return ParseIpv4(peer.PublicAddress.view());
 }
 
+bool IsPeerSource(const TClient& peer, Ipv4 source) {
+  for (const std::string_view address : {peer.PublicAddress.view(), peer.LanAddress.view()}) {
+    const std::optional<Ipv4> parsed = ParseIpv4(address);
+    if (parsed && *parsed == source) return true;
+  }
+  return false;
+}
+
 }  // namespace corvane

@@ -61,6 +61,11 @@ std::optional<Ipv4> PeerDestination(const TClient& peer, std::string_view own_pu
 // The peer's PublicAddress as an address, for datagrams that always go there.
 std::optional<Ipv4> PeerPublicAddress(const TClient& peer);
 
+// Whether a datagram from `source` may speak for the peer: it comes from the peer's
+// PublicAddress or LanAddress, on any port, since address translators change ports. Any
+// other host could only be forging the peer's ClientID.
+bool IsPeerSource(const TClient& peer, Ipv4 source);
+
 // "5 whole seconds and more" as the session counts silence: the difference truncated to
 // whole seconds.
 inline std::int64_t WholeSecondsSince(Millis then, Millis now) {

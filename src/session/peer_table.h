@@ -11,6 +11,10 @@
 
 namespace corvane {
 
+// Most peers kept at once: each costs memory, a voice chain, openers and liveness
+// datagrams, so announcements of made-up peers must not grow the table without end.
+inline constexpr std::size_t kMaxPeers = 1000;
+
 // The ordered table of known peers, kept index for index with the member list: every
 // insertion, removal and emptying is made to both, so line i always belongs to peer i.
 class PeerTable {

@@ -22,6 +22,11 @@ answer_burst = 12
 sends_per_second = 50
 send_burst = 75
 clients_per_address = 4
+new_sends_per_second = 1
+new_send_burst = 3
+max_clients = 2000
+members_per_channel = 50
+log_lines_per_block = 0
 
 [channels]
 1 = Lobby
@@ -47,6 +52,11 @@ state = 0
   EXPECT_EQ(config.sends_per_second, 50);
   EXPECT_EQ(config.send_burst, 75);
   EXPECT_EQ(config.clients_per_address, 4u);
+  EXPECT_EQ(config.new_sends_per_second, 1);
+  EXPECT_EQ(config.new_send_burst, 3);
+  EXPECT_EQ(config.max_clients, 2000u);
+  EXPECT_EQ(config.members_per_channel, 50u);
+  EXPECT_EQ(config.log_lines_per_block, 0u);
 
   EXPECT_EQ(config.public_channels[0].name, "Lobby");
   EXPECT_EQ(config.public_channels[1].name, "Channel 2");
@@ -98,6 +108,9 @@ TEST(ConfigFile, ErrorsNameTheLine) {
       {"[limits]\nsends_per_second = -1", "line 2: sends_per_second takes a number"},
       {"[limits]\nclients_per_address = 0", "line 2: clients_per_address is a whole number"},
       {"[limits]\nclients_per_address = 2.5", "line 2: clients_per_address is a whole number"},
+      {"[limits]\nmax_clients = 1e30", "line 2: max_clients is a whole number"},
+      {"[limits]\nmembers_per_channel = 0", "line 2: members_per_channel is a whole number"},
+      {"[limits]\nnew_send_burst = 0", "line 2: new_send_burst is at least 1"},
       {"[channels]\n0 = Zero", "line 2: public channels are numbered 1 to 100, not 0"},
       {"[channels]\n101 = Private", "line 2: public channels are numbered 1 to 100, not 101"},
       {"[channels]\n5 = A name of twenty-six chars", "line 2: a channel name has at most 25"},

@@ -180,8 +180,8 @@ TEST_F(ProtectionTest, ForgedSourcesOnOneAddressGetBoundedBytes) {
 }
 
 // A busy channel of 100 clients announcing every ten seconds, 16 of them behind one
-// translator, meets neither the record cap nor the outbound budget: every announcement
-// reaches every other member.
+// translator, meets neither the record cap nor the outbound budget once its members are
+// past their first 40 seconds: every announcement reaches every other member.
 TEST_F(ProtectionTest, BusyChannelIsPassedOnInFull) {
   SimNat& office = world_.AddNat("192.0.2.1");
   std::vector<SimClient*> members;
@@ -198,7 +198,7 @@ TEST_F(ProtectionTest, BusyChannelIsPassedOnInFull) {
       world_.RunFor(100ms);
     }
   };
-  round();  // joins and member lists
+  for (int i = 0; i < 4; ++i) round();  // joins, member lists, 40 s
   for (SimClient* member : members) member->Clear();
   round();
   round();
@@ -213,8 +213,11 @@ TEST_F(ProtectionTest, BusyChannelIsPassedOnInFull) {
 }
 
 // The member list a newcomer is sent costs its address one request token, so the channel
-// name it asks for at once is answered too, however large the channel.
+// name it asks for at once is answered too, however large the channel. Of the list, a new
+// address gets the answer and the small burst at once; the members' own announcements
+// bring the rest.
 TEST_F(ProtectionTest, NewcomerOnLargeChannelIsToldTheChannelName) {
+  const auto at_once = static_cast<std::size_t>(1 + ServerConfig().new_send_burst);
   std::int32_t channel = 10;
   for (const int size : {5, 59, 60, 150}) {
     SCOPED_TRACE(size);
@@ -227,7 +230,7 @@ TEST_F(ProtectionTest, NewcomerOnLargeChannelIsToldTheChannelName) {
     newcomer.Announce(channel);
     newcomer.SendControl(MakeChannelNameRequest("10.0.0.1", channel));
     Settle();
-    EXPECT_THAT(newcomer.AnnouncedIds(), SizeIs(size));
+    EXPECT_THAT(newcomer.AnnouncedIds(), SizeIs(std::min<std::size_t>(size, at_once)));
     const auto names = newcomer.Received(TDatagramType::dgChannelName);
     ASSERT_THAT(names, SizeIs(1));
     EXPECT_EQ(names[0].Entry.Number, channel);

@@ -39,10 +39,10 @@ class ServerProcess {
   std::size_t consumed_ = 0;  // what ReadLine has handed out
 };
 
-// A UDP socket on 127.0.0.1 with a port the system chooses.
+// A UDP socket on 127.0.0.1 (or another loopback address) with a port the system chooses.
 class LoopbackSocket {
  public:
-  LoopbackSocket();
+  explicit LoopbackSocket(const char* address = "127.0.0.1");
   ~LoopbackSocket();
   LoopbackSocket(const LoopbackSocket&) = delete;
   LoopbackSocket& operator=(const LoopbackSocket&) = delete;

@@ -98,9 +98,11 @@ TEST_F(ReceiveTest, VoiceNeverOpensTheRadioPortWhileTheLinkIsOffOrServesNoChanne
 }
 
 TEST_F(ReceiveTest, AcceptedVoicePinsTheSourcePort) {
-  Talker& moved = AddTalker("dave2", "192.0.2.46", "123456780123", 5003);
+  // The peer's own address on another port, as a translator that mapped it anew gives it.
+  std::unique_ptr<UdpSocket> moved = dave_.host->CreateUdpSocket();
+  ASSERT_TRUE(moved->Bind("", 5003));
   Dave().PortSpread = 4;
-  Speak(moved, b_);
+  moved->SendTo(EncodePeerDatagram(VoiceOf(dave_)), {b_.host.Address(), PeerPortOf(b_)});
   world_.RunFor(50ms);
   EXPECT_EQ(Dave().Port, 5003);
   EXPECT_EQ(Dave().PortSpread, 0);

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "protocol/client_datagrams.h"
+#include "protocol/voice_payload.h"
 #include "world/world_fixture.h"
 
 namespace corvane {
@@ -116,6 +117,71 @@ TEST_F(ScriptedPeerTest, AnnouncementsOfOneClientMakeOnePeerAndLeaveRemovesIt) {
   EXPECT_EQ(
       std::count(a.sounds.played.begin(), a.sounds.played.end(), static_cast<int>(TSound::Click)),
       static_cast<std::ptrdiff_t>(a.sounds.played.size()));
+}
+
+// A peer's dgAlive, dgVoice and dgLeave count only from its PublicAddress or LanAddress,
+// on any port: from anywhere else they are forgeries and change nothing.
+TEST_F(ScriptedPeerTest, OnlyThePeersOwnAddressesSpeakForIt) {
+  WorldClient& a = AddClient("alice", "203.0.113.5");
+  world_.RunFor(3s);
+  Announce(a, 5000, 0);
+  world_.RunFor(1s);
+  ASSERT_EQ(a.Members(), std::vector<std::string>{"dave"});
+  const TClient& dave = a.core->Peers().At(0);
+  const Endpoint to{a.host.Address(), PeerPortOf(a)};
+  const std::array<std::uint8_t, 65> gsm{};
+  const TDatagram alive = MakeAlive("123456780123", false, TLbDES());
+  const TDatagram voice =
+      *MakeVoice({.Channel = 1, .ClientID = "123456780123", .PeerPort = 5000}, gsm, TLbDES());
+  const TDatagram leave = MakePeerLeave("123456780123");
+
+  SimHost& forger = world_.AddHost("mallory", "192.0.2.45");
+  std::unique_ptr<UdpSocket> forged = forger.CreateUdpSocket();
+  ASSERT_TRUE(forged->Bind("", 5001));
+  for (const TDatagram& d : {alive, voice, leave}) forged->SendTo(d, to);
+  world_.RunFor(1s);
+  EXPECT_EQ(a.Members(), std::vector<std::string>{"dave"});
+  EXPECT_EQ(dave.Port, 5000);
+  EXPECT_EQ(dave.LastVoice, 0ms);
+
+  // The peer itself on new ports, at its public and at its LAN address.
+  SimHost& dave_lan = world_.AddHost("dave-lan", "10.9.9.9");
+  std::unique_ptr<UdpSocket> moved = peer_.CreateUdpSocket();
+  std::unique_ptr<UdpSocket> lan = dave_lan.CreateUdpSocket();
+  ASSERT_TRUE(moved->Bind("", 6001));
+  ASSERT_TRUE(lan->Bind("", 7001));
+  moved->SendTo(voice, to);
+  world_.RunFor(1s);
+  EXPECT_EQ(dave.Port, 6001);
+  EXPECT_GT(dave.LastVoice, 0ms);
+  lan->SendTo(alive, to);
+  world_.RunFor(1s);
+  EXPECT_EQ(dave.Port, 7001);
+  moved->SendTo(leave, to);
+  world_.RunFor(1s);
+  EXPECT_TRUE(a.Members().empty());
+}
+
+TEST_F(ScriptedPeerTest, AFullPeerTableTakesNoOneNewButKeepsItsPeers) {
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr, [](MemorySettingsStore& store) {
+    SetFlag(store, "PlaySounds", false);
+  });
+  world_.RunFor(3s);
+  const auto announce = [&](int n, const char* name) {
+    const TClientDescription peer{.Channel = 1,
+                                  .ClientID = std::to_string(100000000000 + n),
+                                  .UserName = name,
+                                  .PublicAddress = "192.0.2.44",
+                                  .PeerPort = 5000};
+    scripted_->SendTo(MakeAnnounce(peer), {a.host.Address(), kClientControlPort});
+  };
+  for (int n = 0; n <= static_cast<int>(kMaxPeers); ++n) announce(n, "p");
+  world_.RunFor(1s);
+  ASSERT_EQ(a.core->Peers().Count(), kMaxPeers);
+  EXPECT_EQ(a.core->Peers().FindPeer(std::to_string(100000000000 + kMaxPeers)), -1);
+  announce(0, "renamed");
+  world_.RunFor(1s);
+  EXPECT_EQ(LineOf(a, "renamed"), "renamed");
 }
 
 TEST_F(WorldTest, PeersBehindTheSameTranslatorAreReachedAtTheirLanAddress) {

@@ -12,6 +12,10 @@ namespace {
 
 // The largest UDP payload over IPv4 fits.
 constexpr std::size_t kReceiveBufferSize = 65536;
+// Datagrams handed on per wake-up. The rest wait for the next turn of the loop, which
+// first serves the other sockets, the timers and posted work, so that a flood on one
+// socket cannot keep the others unread.
+constexpr int kReadBatch = 64;
 
 }  // namespace
 
@@ -99,7 +103,7 @@ void QtUdpSocket::ReadPending() {
   if (reading_) return;
   DestroyedFlag::Scope scope(destroyed_);
   reading_ = true;
-  while (socket_->hasPendingDatagrams()) {
+  for (int n = 0; n < kReadBatch && socket_->hasPendingDatagrams(); ++n) {
     if (!(local_handler_ ? ReadOneWithLocal(scope) : ReadOne(scope))) {
       if (scope.Destroyed()) return;
       break;
