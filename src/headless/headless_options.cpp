@@ -23,6 +23,8 @@ const std::string_view kHeadlessUsage =
     "  --duration SECONDS  leave after this time, at most a year (default: run until\n"
     "                      SIGINT/SIGTERM)\n"
     "  --settings FILE     settings file (default: the per-user settings file)\n"
+    "  --flag COUNTRY      print the name of the country's flag and the path it is\n"
+    "                      fetched from, one per line, and exit\n"
     "  --help              show this text\n"
     "\n"
     "Voice (default: the microphone and speakers of the sound card):\n"
@@ -81,6 +83,7 @@ std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
                 options.radio_link_channel <= 999;
        })},
       {"--serial", text(options.serial)},
+      {"--flag", text(options.flag)},
   };
   const std::map<std::string_view, bool*> flags = {
       {"--talk", &options.talk},

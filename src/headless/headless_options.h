@@ -24,6 +24,7 @@ struct HeadlessOptions {
   bool echo = false;                    // --echo: sends back every transmission it hears
   int radio_link_channel = 0;           // --radio-link N, 0: no radio link
   std::optional<std::string> serial;    // --serial DEVICE: the radio's port
+  std::optional<std::string> flag;      // --flag COUNTRY: print its flag, then exit
   bool help = false;
 
   // The sound card is used only when no file or echo stands in for it.
