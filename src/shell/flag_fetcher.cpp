@@ -49,8 +49,9 @@ void FlagFetcher::Finished(QNetworkReply* reply) {
   pending_.erase(found);
 
   QImage image;
-  if (reply->error() == QNetworkReply::NoError) {
-    const QByteArray body = reply->readAll();
+  // An answer that arrived whole before the progress check could stop it is refused here.
+  const QByteArray body = reply->read(kMaxFlagBytes + 1);
+  if (reply->error() == QNetworkReply::NoError && body.size() <= kMaxFlagBytes) {
     image = DecodeJpeg(std::span(reinterpret_cast<const std::uint8_t*>(body.constData()),
                                  static_cast<std::size_t>(body.size())));
     if (!image.isNull()) flags_[pending.flag] = image;

@@ -10,14 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "shell/flag_source.h"
+
 namespace corvane {
 
 // Downloads flag pictures from the flag server in the background, on the Qt event loop of
-// the thread that made it. Each flag that arrived is kept for the rest of the run.
-class FlagFetcher {
+// the thread that made it (make it once the application object exists). Each flag that
+// arrived is kept for the rest of the run.
+class FlagFetcher : public FlagSource {
  public:
-  using Done = std::function<void(const QImage&)>;
-
   static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
   // A flag is a few kilobytes; a longer answer is not a flag.
   static constexpr qint64 kMaxFlagBytes = 1 << 20;
@@ -26,12 +27,10 @@ class FlagFetcher {
   // that has not completed within `timeout` is given up.
   explicit FlagFetcher(QUrl base, std::chrono::milliseconds timeout = kDefaultTimeout);
 
-  // Fetches the flag of a country text (8-bit, as the settings hold it) and hands it to
-  // `done`, later on the event loop and exactly once: the decoded picture, or a null image
-  // when there is none (no connection, an HTTP error, a body that is not a JPEG, the time-out).
-  // Never blocks. The request is a GET of FlagRequestPath(country) with the User-Agent and
-  // Accept headers the flag server expects. A fetcher destroyed first calls nobody.
-  void FetchFlagImage(std::string_view country, Done done);
+  // The request is a GET of FlagRequestPath(country) under the base, with the User-Agent
+  // and Accept headers the flag server expects. No picture comes for no connection, an
+  // HTTP error, a body that is not a JPEG, or the time-out.
+  void FetchFlagImage(std::string_view country, Done done) override;
 
   // The full address of a country's flag.
   QUrl FlagUrl(std::string_view country) const;

@@ -127,7 +127,11 @@ TEST(FlagFetcherRealTest, FailuresDeliverNoPicture) {
   const QByteArray not_found = "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope\n";
   const QByteArray not_jpeg =
       "HTTP/1.1 200 OK\r\nContent-Length: 13\r\nConnection: close\r\n\r\n<html></html>";
-  for (const QByteArray& answer : {not_found, not_jpeg, QByteArray()}) {
+  // A flag followed by more than a flag's worth of bytes: what follows its end would not
+  // matter to the decoder, but so long an answer is not read.
+  std::vector<std::uint8_t> padded = EncodeJpeg(Flag());
+  padded.resize(FlagFetcher::kMaxFlagBytes + 1000);
+  for (const QByteArray& answer : {not_found, not_jpeg, FlagServer::Ok(padded), QByteArray()}) {
     SCOPED_TRACE(answer.left(15).toStdString());
     FlagServer server(answer);
     // The silent server is given up after the time-out.
