@@ -26,6 +26,8 @@ const std::string_view kHeadlessUsage =
     "  --low-latency       start each peer's voice after a pre-roll that covers its\n"
     "                      measured jitter (2 to 15 blocks) instead of 15 blocks\n"
     "  --jitter            print each talking peer's pre-roll and jitter once a second\n"
+    "  --flag COUNTRY      print the name of the country's flag and the path it is\n"
+    "                      fetched from, one per line, and exit\n"
     "  --help              show this text\n"
     "\n"
     "Voice (default: the microphone and speakers of the sound card):\n"
@@ -84,6 +86,7 @@ std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
                 options.radio_link_channel <= 999;
        })},
       {"--serial", text(options.serial)},
+      {"--flag", text(options.flag)},
   };
   const std::map<std::string_view, bool*> flags = {
       {"--talk", &options.talk},

@@ -26,6 +26,7 @@ struct HeadlessOptions {
   std::optional<std::string> serial;    // --serial DEVICE: the radio's port
   bool low_latency = false;             // --low-latency: turns the LowLatency setting on
   bool jitter = false;                  // --jitter: each talking peer's pre-roll and jitter
+  std::optional<std::string> flag;      // --flag COUNTRY: print its flag, then exit
   bool help = false;
 
   // The sound card is used only when no file or echo stands in for it.

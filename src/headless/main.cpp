@@ -19,6 +19,7 @@
 #include "platform/runtime/stop_signals.h"
 #include "platform/runtime/timer.h"
 #include "platform/store/file_settings_store.h"
+#include "shell/country_table.h"
 #include "shell/settings_section.h"
 
 namespace {
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
   const HeadlessOptions& options = std::get<HeadlessOptions>(parsed);
   if (options.help) {
     std::cout << kHeadlessUsage;
+    return 0;
+  }
+  if (options.flag) {
+    // The settings hold the country as 8-bit text; the command line gives UTF-8.
+    const std::string country = QString::fromUtf8(*options.flag).toLatin1().toStdString();
+    std::cout << Latin1ToUtf8(CountryToFlagName(country)) << '\n'
+              << FlagRequestPath(country) << '\n';
     return 0;
   }
 
