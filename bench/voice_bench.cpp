@@ -29,47 +29,13 @@
 #include "protocol/peer_datagram.h"
 #include "protocol/voice_payload.h"
 #include "voice/jitter_estimate.h"
+#include "voice_bench_fixture.h"
 
 namespace corvane {
 namespace {
 
+using namespace corvane::bench;
 using std::chrono_literals::operator""ms;
-
-constexpr std::string_view kOwnAddress = "10.0.0.1";
-constexpr std::string_view kPeerAddress = "10.0.0.2";
-constexpr std::uint16_t kFirstPeerPort = 6000;
-
-std::vector<std::uint8_t> SpeechLikeBuffer() {
-  std::vector<std::uint8_t> pcm(1280);
-  for (std::size_t i = 0; i < 640; ++i) {
-    const auto v = static_cast<std::int16_t>(8000 * std::sin(i * 0.07) + 3000 * std::sin(i * 0.31));
-    pcm[2 * i] = static_cast<std::uint8_t>(v);
-    pcm[2 * i + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
-  }
-  return pcm;
-}
-
-std::vector<std::uint8_t> GsmBytes() {
-  TdeAudioConvertor encoder;
-  encoder.SetFormatIn(MicrophoneFormat());
-  encoder.SetFormatOut(VoiceGsmFormat());
-  encoder.Open();
-  const std::vector<std::uint8_t> pcm = SpeechLikeBuffer();
-  encoder.Convert(pcm.data(), pcm.size());
-  return {encoder.LastOutput(), encoder.LastOutput() + encoder.LastSize()};
-}
-
-class QuietSounds : public SoundPlayer {
- public:
-  using SoundPlayer::PlaySound;
-  void PlaySound(int) override {}
-};
-
-class QuietNotices : public Notices {
- public:
-  void ShowMessage(std::string_view) override {}
-  void ShowWrongVersion() override {}
-};
 
 // A peer socket that sends nowhere: the fan-out without the network behind it.
 class CountingSocket : public UdpSocket {
@@ -167,78 +133,6 @@ class CarriedSends : public UdpSocket {
  private:
   std::unique_ptr<UdpSocket> inner_;
   SplitMeter& meter_;
-};
-
-// One started client on channel 1 of a simulated world, its microphone closed, with `peers`
-// hand-made peers on channel 1 whose sockets are bound on one sink host. Each peer has its
-// own decoder and player on the client's simulated sound card.
-class VoiceBench {
- public:
-  explicit VoiceBench(int peers, bool low_latency = false)
-      : low_latency_(low_latency),
-        host_(world_.AddHost("client", kOwnAddress)),
-        sink_(world_.AddHost("sink", kPeerAddress)),
-        devices_(host_) {
-    devices_.Recorder().SetEnabled(false);  // a test aid, not part of playback
-    store_.PutText("Corvane", "UserName", "bench");
-    store_.PutText("Corvane", "ServerHost", "10.0.0.9");  // nobody there
-    core_ = std::make_unique<ClientCore>(
-        host_, store_,
-        ClientCoreServices{.sounds = sounds_, .notices = notices_, .wave = &devices_}, Options());
-    core_->Start();
-    world_.RunFor(1500ms);  // shown: channel 1, encoder and microphone open
-    core_->Audio().CloseMicrophone();
-    for (int i = 0; i < peers; ++i) AddPeer(i);
-  }
-  SimWorld& World() { return world_; }
-  ClientCore& Core() { return *core_; }
-  TClient& Peer(std::size_t index) { return core_->Peers().At(index); }
-  Endpoint PeerEndpoint(std::size_t index) {
-    return {sink_.Address(), static_cast<std::uint16_t>(kFirstPeerPort + index)};
-  }
-  // Voice datagrams say nothing about liveness: the idle step would drop the peers after
-  // 30 s of virtual time without this.
-  void KeepPeersAlive() {
-    for (std::size_t i = 0; i < core_->Peers().Count(); ++i) Peer(i).LastSeen = host_.now();
-  }
-
- private:
-  static ClientCoreOptions Options() {
-    ClientCoreOptions options;
-    options.env = [](const std::string&) -> std::optional<std::string> { return "/appdata"; };
-    options.clock_text = [] { return std::string("00:00:00"); };
-    return options;
-  }
-
-  void AddPeer(int index) {
-    const std::string id = std::to_string(100000000000LL + index);
-    auto peer = std::make_unique<TClient>();
-    peer->ClientID = id;
-    peer->UserName = "peer" + std::to_string(index);
-    peer->LanAddress = std::string(kPeerAddress);
-    peer->PublicAddress = std::string(kPeerAddress);
-    peer->Port = kFirstPeerPort + index;
-    peer->Channel = 1;
-    peer->LastSeen = host_.now();
-    peer->Voice = std::make_unique<PeerVoice>(host_, devices_, *peer, no_decoded_handler_,
-                                              [this] { return low_latency_; });
-    sockets_.push_back(sink_.CreateUdpSocket());
-    sockets_.back()->Bind("", static_cast<std::uint16_t>(peer->Port));
-    PeerTable& table = core_->Peers();
-    table.Insert(table.Count(), std::move(peer), id);
-  }
-
-  bool low_latency_;
-  SimWorld world_{7};
-  SimHost& host_;
-  SimHost& sink_;
-  SimWaveDevices devices_;
-  MemorySettingsStore store_;
-  QuietSounds sounds_;
-  QuietNotices notices_;
-  DecodedVoiceHandler no_decoded_handler_;
-  std::vector<std::unique_ptr<UdpSocket>> sockets_;
-  std::unique_ptr<ClientCore> core_;
 };
 
 // One iteration: one dgVoice is handled, from each peer in turn; once every peer has spoken,

@@ -2,15 +2,40 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QTimerEvent>
 
 namespace corvane {
+namespace {
+
+// Milliseconds between two frames: smooth to the eye, and fewer repaints than blocks.
+constexpr int kFrameInterval = 40;
+
+}  // namespace
 
 TdeOscilloscope::TdeOscilloscope(QWidget* parent)
-    : QWidget(parent),
-      observer_(self_, [this](IdeAudioSubject&, const std::uint8_t*, std::size_t) { update(); }) {}
+    : QWidget(parent), observer_(self_, [this](IdeAudioSubject&, const std::uint8_t*, std::size_t) {
+        changed_ = true;
+      }) {}
 
 void TdeOscilloscope::SetAudioControlSource(TdeAudioControlSource* source) {
   observer_.SetSource(source);
+  if (source != nullptr && frame_timer_ == 0) {
+    frame_timer_ = startTimer(kFrameInterval);
+  } else if (source == nullptr && frame_timer_ != 0) {
+    killTimer(frame_timer_);
+    frame_timer_ = 0;
+    changed_ = false;
+  }
+}
+
+void TdeOscilloscope::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != frame_timer_) {
+    QWidget::timerEvent(event);
+    return;
+  }
+  if (!changed_) return;
+  changed_ = false;
+  update();
 }
 
 TdeAudioControlSource* TdeOscilloscope::AudioControlSource() const {

@@ -12,9 +12,10 @@
 namespace corvane {
 
 // A level display: draws the last block of a level tap as a trace. It observes the tap and
-// asks for a repaint after each block (update(), coalesced by Qt; nothing else happens on the
-// audio path); the painting reads the tap's samples. It forgets a tap that is destroyed
-// first, and leaves the tap's observer list when it goes first.
+// only marks itself changed after each block, so the audio path never allocates or waits for
+// it; while a tap is attached, a frame timer (25 a second) asks Qt for a repaint when
+// something changed, and the painting reads the tap's last samples. It forgets a tap that is
+// destroyed first, and leaves the tap's observer list when it goes first.
 class TdeOscilloscope : public QWidget {
  public:
   explicit TdeOscilloscope(QWidget* parent = nullptr);
@@ -44,6 +45,7 @@ class TdeOscilloscope : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
   // The display's own identity as an audio component, so that it can observe the tap.
@@ -54,6 +56,10 @@ class TdeOscilloscope : public QWidget {
   QPen pen_left_{QColor(0x88, 0x9e, 0xe7), 1};
   QPen pen_right_{QColor(0xe7, 0x9e, 0x88), 1};
   bool transparent_ = false;
+  // The frame timer, running while a tap is attached, and whether a block came since the
+  // last repaint.
+  int frame_timer_ = 0;
+  bool changed_ = false;
 };
 
 }  // namespace corvane
