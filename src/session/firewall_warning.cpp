@@ -1,16 +1,15 @@
 #include "session/firewall_warning.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "shell/centre_on_screen.h"
+#include "shell/dialog_parts.h"
 
 namespace corvane {
 
@@ -42,14 +41,8 @@ TF_Symmetric::TF_Symmetric(std::function<void(bool dont_show_again)> on_close, Q
   text->setFixedWidth(340);
 
   auto* help = new QLabel(QStringLiteral("Click here for help >>"), this);
-  auto* link = new QLabel(QStringLiteral("<a href=\"%1\">HELP</a>").arg(kHelpAddress), this);
-  link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  connect(link, &QLabel::linkActivated, this,
-          [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); });
-
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
-  close->setDefault(true);
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  auto* link = MakeLinkLabel(QStringLiteral("<a href=\"%1\">HELP</a>").arg(kHelpAddress), this);
+  auto* close = MakeCloseButton(*this);
 
   auto* help_row = new QHBoxLayout;
   help_row->addWidget(help);

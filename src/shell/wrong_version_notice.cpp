@@ -1,6 +1,5 @@
 #include "shell/wrong_version_notice.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -8,10 +7,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadialGradient>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "shell/centre_on_screen.h"
+#include "shell/dialog_parts.h"
 #include "shell/theme.h"
 
 namespace corvane {
@@ -32,16 +31,10 @@ TF_WrongVersion::TF_WrongVersion(std::function<void()> on_closed, QWidget* paren
   message->setFont(big);
   message->setStyleSheet(QStringLiteral("color: #e8ecef; background: transparent;"));
 
-  auto* link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:%2\">%1</a>")
-                              .arg(QString::fromLatin1(kSiteAddress), theme::Readout().name()),
-                          this);
-  link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  connect(link, &QLabel::linkActivated, this,
-          [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); });
-
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
-  close->setDefault(true);
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  auto* link = MakeLinkLabel(QStringLiteral("<a href=\"%1\" style=\"color:%2\">%1</a>")
+                                 .arg(QString::fromLatin1(kSiteAddress), theme::Readout().name()),
+                             this);
+  auto* close = MakeCloseButton(*this);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(link);

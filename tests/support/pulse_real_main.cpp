@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-// The tests talk to the daemon the fixture started in CORVANE_PULSE_DIR, never to a sound
+// The main of the real audio tests: they talk to the sound server in CORVANE_PULSE_DIR (one
+// the fixture started, or an empty folder for a machine without one), never to a sound
 // server of the user's.
 int main(int argc, char** argv) {
   if (const char* dir = std::getenv("CORVANE_PULSE_DIR")) {
