@@ -13,10 +13,7 @@ headless=$2
 wavcompare=$3
 relay=$4
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+source "$(dirname "$0")/../support/real_tier.sh"
 [ "$(id -u)" -eq 0 ] || skip "needs root for network namespaces"
 for tool in ip espeak-ng sox; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"

@@ -13,14 +13,7 @@ server=$1
 headless=$2
 wavcompare=$3
 
-skip() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: cannot run, and CI=true requires the real tier: $*"
-    exit 1
-  fi
-  echo "SKIP: $*"
-  exit 77
-}
+source "$(dirname "$0")/../support/real_tier.sh"
 [ "$(id -u)" -eq 0 ] || skip "needs root for network namespaces"
 for tool in ip nft espeak-ng sox; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
