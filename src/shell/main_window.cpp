@@ -391,6 +391,12 @@ void TF_Main::ProfileClicked() {
   }
 }
 
+void TF_Main::SetTrayAvailable(bool available) {
+  tray_available_ = available;
+  // A utility window: desktops leave it out of the task bar, the tray icon stands for it.
+  setWindowFlag(Qt::Tool, available);
+}
+
 void TF_Main::Minimize() {
   if (tray_available_) {
     hide();

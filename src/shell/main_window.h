@@ -35,9 +35,10 @@ class TF_Main : public QWidget {
   void AttachDisplays();
   // Before the core's audio module goes: the displays let go of its taps.
   void DetachDisplays();
-  // Whether a system tray holds the client's icon: Minimize then hides the window to it;
-  // otherwise the window is minimised to the task bar so it can always be reached again.
-  void SetTrayAvailable(bool available) { tray_available_ = available; }
+  // Whether a system tray holds the client's icon: the window then has no task bar button
+  // and Minimize hides it to the tray; otherwise the window keeps its task bar button and
+  // is minimised to it, so it can always be reached again. Call before the window shows.
+  void SetTrayAvailable(bool available);
   // The Exit button and the tray menu's "Exit": microphone closed, then the window closes.
   void ExitApplication();
   void ShowAbout();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Real test of the desktop client: corvane-server, two corvane-headless peers and corvane
-# under Xvfb, all on loopback addresses 127.0.1.x (apart from the other real tests, which
+# under Xvfb, all on loopback addresses 127.0.3.x (apart from the other real tests, which
 # may run at the same time). The window lists both peers, its RX light lights while one
 # talks, a second start with the same settings hands over to the running copy and ends,
 # and Exit (clicked with the mouse) says goodbye to the peers and logs off at the server.
@@ -41,17 +41,17 @@ corvane_xvfb_start || fail "Xvfb did not start"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-"$server" --bind 127.0.1.1 >"$work/server.log" 2>&1 &
+"$server" --bind 127.0.3.1 >"$work/server.log" 2>&1 &
 sleep 0.5
 sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 30 sine 440 gain -6
-"$headless" --server 127.0.1.1 --bind 127.0.1.2 --alias bob --channel 1 --duration 40 \
+"$headless" --server 127.0.3.1 --bind 127.0.3.2 --alias bob --channel 1 --duration 40 \
   --settings "$work/bob.ini" >"$work/bob.log" 2>&1 &
-"$corvane" --server 127.0.1.1 --bind 127.0.1.4 --alias desk --channel 1 --trace \
+"$corvane" --server 127.0.3.1 --bind 127.0.3.4 --alias desk --channel 1 --trace \
   --settings "$work/desk.ini" >"$work/desk.log" 2>&1 &
 desk=$!
 wait_for "$work/desk.log" 'MemberList insert 0 bob' 20 || fail "the window never listed bob"
 # carol talks from the start, for longer than the test needs.
-"$headless" --server 127.0.1.1 --bind 127.0.1.3 --alias carol --channel 1 --duration 40 \
+"$headless" --server 127.0.3.1 --bind 127.0.3.3 --alias carol --channel 1 --duration 40 \
   --play "$work/tone.wav" --talk --settings "$work/carol.ini" >"$work/carol.log" 2>&1 &
 wait_for "$work/desk.log" 'MemberList insert 0 carol' 20 || fail "the window never listed carol"
 wait_for "$work/desk.log" 'RXLED on' 20 || fail "the RX light never lit while carol talked"
@@ -67,7 +67,7 @@ tail -n +"$((mark + 1))" "$work/desk.log" | awk '
   fail "the RX light did not stay lit while carol talked"
 
 # A second start with the same settings file raises the first and ends at once.
-timeout 20 "$corvane" --server 127.0.1.1 --bind 127.0.1.5 --settings "$work/desk.ini" \
+timeout 20 "$corvane" --server 127.0.3.1 --bind 127.0.3.5 --settings "$work/desk.ini" \
   >"$work/second.log" 2>&1 || fail "the second start did not end with status 0"
 kill -0 $desk 2>/dev/null || fail "the first copy ended"
 

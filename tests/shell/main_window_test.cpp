@@ -74,6 +74,27 @@ TEST_F(WindowTest, VoxClicksReportTheirStateAndClick) {
   EXPECT_EQ(a.sounds.played, (std::vector<int>{0, 0}));
 }
 
+TEST_F(WindowTest, WithoutConnectionSoundsPeersComeAndGoSilentlyButKeysClick) {
+  StartServer();
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr,
+                             [](MemorySettingsStore& s) { SetFlag(s, "PlaySounds", false); });
+  world_.RunFor(2s);
+  DesktopShell& w = Windows(a);
+  a.sounds.played.clear();  // the start-up channel switch clicks
+  WorldClient& b = AddClient("bob", "203.0.113.6");
+  world_.RunFor(25s);
+  ASSERT_EQ(Control<QListWidget>(w, "ListBox1")->count(), 1);
+  b.core->Exit();
+  world_.RunFor(2s);
+  EXPECT_EQ(Control<QListWidget>(w, "ListBox1")->count(), 0);
+  EXPECT_TRUE(a.sounds.played.empty());
+  for (const char* key : {"BtnVOX", "BtnMute"}) Click(w, key);
+  QTest::mousePress(Control(w, "BtnTalk"), Qt::RightButton);  // any mouse button talks
+  EXPECT_TRUE(Control<LedWidget>(w, "TalkLed")->Lit());
+  QTest::mouseRelease(Control(w, "BtnTalk"), Qt::RightButton);
+  EXPECT_EQ(a.sounds.played, (std::vector<int>{0, 0, 0}));
+}
+
 TEST_F(WindowTest, StatusStaysLimeForAFullTenSecondsAfterEachMessage) {
   WorldClient& a = AddClient("alice", "203.0.113.5");
   world_.RunFor(2s);
