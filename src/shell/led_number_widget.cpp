@@ -109,7 +109,7 @@ void LedNumberWidget::paintEvent(QPaintEvent*) {
   const QPointF origin(area.center().x() - total_w / 2, area.center().y() - unit * kCellHeight / 2);
 
   const QColor readout = theme::Readout();
-  const QColor ghost = WithAlpha(readout, lit_ ? 20 : 12);
+  const QColor ghost = WithAlpha(readout, lit_ ? 11 : 7);
   const QColor on = lit_ ? readout : WithAlpha(readout.darker(170), 150);
   const std::array<QPolygonF, 7> segments = CellSegments();
   const QString shown = text_.right(digits_).rightJustified(digits_, u' ');
