@@ -249,6 +249,10 @@ QWidget* TF_Config::BuildChannelsTab() {
     codes_[r]->setToolTip(QString::fromLatin1(kCodeHint));
     keys_[r] = Add("PrivChannelEnc" + n, TextField(32));
     keys_[r]->setToolTip(QString::fromLatin1(kKeyHint));
+    // A key field that takes no key (a plain channel's row) sinks into the panel.
+    QPalette sunk;
+    sunk.setColor(QPalette::Disabled, QPalette::Base, palette().color(QPalette::Window));
+    keys_[r]->setPalette(sunk);
     locks_[r] = Add("EncImage" + n, new QLabel);
     locks_[r]->setPixmap(lock);
     locks_[r]->setFixedSize(16, 16);
