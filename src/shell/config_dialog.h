@@ -60,8 +60,13 @@ class TF_Config : public QDialog {
   QWidget* BuildGeneralTab();
   QWidget* BuildChannelsTab();
   QWidget* BuildAboutTab();
+  // Names a control and keeps it for Control().
   template <class W>
-  W* Add(std::string_view name, W* control);
+  W* Add(std::string_view name, W* control) {
+    control->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    controls_.emplace(std::string(name), control);
+    return control;
+  }
 
   void Fill(const ConfigEntries& entries);
   ConfigEntries Entries() const;
