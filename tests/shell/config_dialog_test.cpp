@@ -204,6 +204,41 @@ TEST_F(ConfigTest, LoadTakesPicturesUpToTwentyThousandBytes) {
   }
 }
 
+TEST_F(ConfigTest, ThePhotoBoxStartsFromTheProfilePhotoFileElseThePlaceholder) {
+  struct Case {
+    const char* name;
+    QByteArray file;  // empty: no file
+    QSize photo;
+  };
+  QFile jpeg(JpegFile(3000));
+  ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+  const Case cases[] = {{"no file", {}, {180, 144}},
+                        {"a JPEG", jpeg.readAll(), {64, 48}},
+                        {"not a picture", "GIF89a", {180, 144}}};
+  int hosts = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    if (!c.file.isEmpty()) {
+      QFile file(folder.filePath(QStringLiteral("CVProfile.Img")));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.file) == c.file.size());
+    }
+    ++hosts;
+    SimHost& host =
+        world_.AddHost("bob" + std::to_string(hosts), "203.0.113." + std::to_string(hosts));
+    MemorySettingsStore store;
+    RecordingSounds sounds;
+    RecordingNotices notices;
+    ClientCoreOptions options;
+    options.env = [path = folder.path().toStdString()](const std::string&) {
+      return std::optional<std::string>(path);
+    };
+    ClientCore core(host, store, {sounds, notices}, options);
+    core.Start();
+    EXPECT_EQ(core.Photo().Image().size(), c.photo);
+  }
+}
+
 TEST_F(ConfigTest, OkStoresThePhotoBoxAsTheProfilePhotoFile) {
   WorldClient& a = AddClient("alice", "203.0.113.5");
   DesktopShell& w = Windows(a);
