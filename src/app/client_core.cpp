@@ -1,5 +1,6 @@
 #include "app/client_core.h"
 
+#include <QFileInfo>
 #include <ctime>
 #include <utility>
 
@@ -176,9 +177,10 @@ void ClientCore::StartupTimer() {
 
 void ClientCore::RefreshSettingsViews() {
   // The alias label and the hint switch of the main window follow the loaded settings.
-  views_.user_name = sys_->Record.UserName.str();
-  views_.changes.Report("UserName", views_.user_name);
-  views_.changes.Report("ShowHints", sys_->Record.ShowHints ? "on" : "off");
+  ShowAliasAndHints();
+  // The photo box starts from the stored photo; a missing or unreadable file leaves it.
+  const QString photo_file = QString::fromStdString(sys_->SettingsFile.ProfilePhotoFile());
+  if (QFileInfo::exists(photo_file)) photo_.LoadFile(photo_file);
 }
 
 void ClientCore::FirewallCheckTimer() {
@@ -277,10 +279,27 @@ void ClientCore::ClickPrivateLight(int slot) {
   if (private_ && !terminated_) private_->Click(slot);
 }
 
-void ClientCore::ConfigConfirmed() {
-  if (!registration_ || terminated_) return;
+void ClientCore::ShowAliasAndHints() {
+  views_.user_name = sys_->Record.UserName.str();
+  views_.changes.Report("UserName", views_.user_name);
+  views_.changes.Report("ShowHints", sys_->Record.ShowHints ? "on" : "off");
+}
+
+void ClientCore::ConfigClosed() {
+  if (sys_) ShowAliasAndHints();
+}
+
+bool ClientCore::ConfigConfirmed() {
+  if (!registration_ || terminated_) return false;
   registration_->Restart();
   private_->ResetAfterConfig();
+  const QString photo_file = QString::fromStdString(sys_->SettingsFile.ProfilePhotoFile());
+  if (const auto failure = photo_.StoreAs(photo_file)) {
+    ShowStatus("Profile photo not saved: " + *failure);
+    return false;
+  }
+  switcher_->KeyCipherFromCurrentRow();
+  return true;
 }
 
 void ClientCore::CloseFirewallMessage(bool dont_show_again) {

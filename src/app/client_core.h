@@ -25,6 +25,7 @@
 #include "session/registration.h"
 #include "session/session_context.h"
 #include "shell/notices.h"
+#include "shell/profile_photo.h"
 #include "shell/sound_player.h"
 #include "shell/view_state.h"
 #include "voice/audio_module.h"
@@ -112,8 +113,15 @@ class ClientCore : private ControlHandler {
   void NextChannel() { SwitchChannel(TDirection::Next); }
   void PreviousChannel() { SwitchChannel(TDirection::Previous); }
   void ClickPrivateLight(int slot);
-  // After the configuration dialog stored its codes and pass phrases.
-  void ConfigConfirmed();
+  // After the configuration dialog copied its fields into the settings: registration
+  // restarts, the private channels are forgotten and asked for again, the profile photo is
+  // stored (or its file deleted), and the channel cipher is keyed for the current channel.
+  // When the photo cannot be stored, the status line says why, the cipher is left as it was
+  // and the result is false: the dialog stays open.
+  bool ConfigConfirmed();
+  // The configuration dialog closed, by Ok or by Cancel: the main window shows the alias and
+  // the hint setting anew.
+  void ConfigClosed();
   void CloseFirewallMessage(bool dont_show_again);
   void SetEventLogVisible(bool visible) { views_.log.SetVisible(visible); }
   void ShowStatus(std::string text);
@@ -133,6 +141,9 @@ class ClientCore : private ControlHandler {
   // State, for the windows, the later parts of the client and tests. The modules exist
   // from Start() to Close().
   ViewState& Views() { return views_; }
+  // The user's own profile photo: the configuration dialog's photo box, and what profile
+  // answers carry. Filled from the profile photo file when the settings load.
+  ProfilePhoto& Photo() { return photo_; }
   Runtime& GetRuntime() { return runtime_; }
   TSysRecord& Sys() { return sys_->Record; }
   TChannelControl& Channels() { return channels_; }
@@ -168,6 +179,7 @@ class ClientCore : private ControlHandler {
   void WireTimers();
   void StartupTimer();
   void RefreshSettingsViews();
+  void ShowAliasAndHints();
   void FirewallCheckTimer();
   void IdleStep();
   void PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint& from);
@@ -187,6 +199,7 @@ class ClientCore : private ControlHandler {
   ClientCoreOptions options_;
   SessionServices session_services_;
   ViewState views_;
+  ProfilePhoto photo_;
   TChannelControl channels_;
   ServerEndpoint server_;
   DecodedVoiceHandler decoded_voice_;

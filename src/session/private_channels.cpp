@@ -88,7 +88,6 @@ void PrivateChannels::ResetAfterConfig() {
     c_.views.lights.Set(k, {.lit = false, .tag = 0, .hint = "Private Channel"});
   }
   for (TTimer* timer : c_.timers.PrivChannel) EnableTimer(timer, true);
-  switcher_.KeyCipherFromCurrentRow();
 }
 
 bool PrivateChannels::Asking() const {

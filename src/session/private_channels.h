@@ -30,8 +30,8 @@ class PrivateChannels {
   // Light k clicked.
   void Click(int k);
   // After the configuration dialog is confirmed and its codes stored: every slot asks
-  // again and the channel cipher follows the current row. Registration restarts first; the
-  // caller does that.
+  // again. Registration restarts first and the channel cipher is keyed afterwards; the
+  // caller does both.
   void ResetAfterConfig();
   // After the channel table has been filled afresh (the start-up step): the rows of the
   // answers already taken are set again, since their lights stay lit and their codes are

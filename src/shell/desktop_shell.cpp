@@ -2,19 +2,59 @@
 
 #include "app/client_core.h"
 #include "session/firewall_warning.h"
+#include "shell/config_dialog.h"
 #include "shell/desktop_notices.h"
+#include "shell/flag_fetcher.h"
 #include "shell/log_window.h"
 #include "shell/main_window.h"
 #include "shell/tray_icon.h"
 #include "shell/wrong_version_notice.h"
 
 namespace corvane {
+namespace {
 
-DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available)
+// The HTTP port of the flag server beside the rendezvous server.
+constexpr int kFlagServerPort = 7780;
+
+// Where the flag pictures are downloaded from: the rendezvous server's host.
+QUrl FlagBaseUrl(ClientCore& core) {
+  QUrl base;
+  base.setScheme(QStringLiteral("http"));
+  base.setHost(QString::fromStdString(core.Server().Host()));
+  base.setPort(kFlagServerPort);
+  base.setPath(QStringLiteral("/"));
+  return base;
+}
+
+// The flag server's downloader, made at the first flag asked for: by then the settings have
+// named the server.
+class FlagServerSource : public FlagSource {
+ public:
+  explicit FlagServerSource(ClientCore& core) : core_(core) {}
+  void FetchFlagImage(std::string_view country, Done done) override {
+    if (!fetcher_) fetcher_ = std::make_unique<FlagFetcher>(FlagBaseUrl(core_));
+    fetcher_->FetchFlagImage(country, std::move(done));
+  }
+
+ private:
+  ClientCore& core_;
+  std::unique_ptr<FlagFetcher> fetcher_;
+};
+
+}  // namespace
+
+DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available,
+                           FlagSource* flags)
     : core_(core), notices_(notices) {
-  // The windows in their order: the main window, the firewall warning, the wrong-version
-  // notice, the event log. All are made once and only shown and hidden afterwards.
+  if (flags == nullptr) {
+    own_flags_ = std::make_unique<FlagServerSource>(core_);
+    flags = own_flags_.get();
+  }
+  // The windows in their order: the main window, the configuration dialog, the firewall
+  // warning, the wrong-version notice, the event log. All are made once and only shown and
+  // hidden afterwards.
   main_ = std::make_unique<TF_Main>(core_);
+  config_ = std::make_unique<TF_Config>(core_, *flags, main_.get());
   main_->SetTrayAvailable(tray_available);
   firewall_ = std::make_unique<TF_Symmetric>(
       [this](bool dont_show_again) { core_.CloseFirewallMessage(dont_show_again); });
@@ -24,6 +64,8 @@ DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_
                                       [this](bool visible) { core_.SetEventLogVisible(visible); });
   if (tray_available) tray_ = std::make_unique<TrayIcon>(*main_);
 
+  QObject::connect(main_.get(), &TF_Main::configRequested, config_.get(),
+                   [this] { config_->OpenConfigDialog(); });
   QObject::connect(main_.get(), &TF_Main::logRequested, log_.get(), [this] {
     log_->show();
     log_->raise();

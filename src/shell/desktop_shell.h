@@ -7,6 +7,8 @@ namespace corvane {
 
 class ClientCore;
 class DesktopNotices;
+class FlagSource;
+class TF_Config;
 class TF_Main;
 class TF_Symmetric;
 class TF_WrongVersion;
@@ -14,12 +16,15 @@ class TLogWindow;
 class TrayIcon;
 
 // Every window of the desktop client around one ClientCore: the main window, the firewall
-// warning, the wrong-version notice, the event log and the tray icon. It listens to the
-// core's view state and routes each change to the window that shows it. Create it before
-// the core starts; destroy it before the core.
+// warning, the wrong-version notice, the event log, the configuration dialog and the tray
+// icon. It listens to the core's view state and routes each change to the window that shows
+// it. Create it before the core starts; destroy it before the core.
 class DesktopShell {
  public:
-  DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available);
+  // `flags` is where the configuration dialog's flag preview comes from; null: the flag
+  // server, downloaded in the background.
+  DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available,
+               FlagSource* flags = nullptr);
   ~DesktopShell();
   DesktopShell(const DesktopShell&) = delete;
   DesktopShell& operator=(const DesktopShell&) = delete;
@@ -31,6 +36,7 @@ class DesktopShell {
 
   TF_Main& Main() { return *main_; }
   TLogWindow& Log() { return *log_; }
+  TF_Config& Config() { return *config_; }
   TF_Symmetric& Firewall() { return *firewall_; }
   TF_WrongVersion& WrongVersion() { return *wrong_version_; }
   // Null without a system tray.
@@ -41,7 +47,9 @@ class DesktopShell {
 
   ClientCore& core_;
   DesktopNotices& notices_;
+  std::unique_ptr<FlagSource> own_flags_;
   std::unique_ptr<TF_Main> main_;
+  std::unique_ptr<TF_Config> config_;
   std::unique_ptr<TF_Symmetric> firewall_;
   std::unique_ptr<TF_WrongVersion> wrong_version_;
   std::unique_ptr<TLogWindow> log_;

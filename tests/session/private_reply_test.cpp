@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "app/client_core.h"
 #include "platform/runtime/sim_world.h"
 #include "platform/store/memory_settings_store.h"
@@ -15,8 +17,13 @@ class CoreTest : public testing::Test {
  protected:
   void Start(std::function<void(TSysRecord&)> settings = {}) {
     store_.PutText("Corvane", "ServerHost", "198.51.100.10");
-    core_ = std::make_unique<ClientCore>(host_, store_, ClientCoreServices{sounds_, notices_},
-                                         ClientCoreOptions{});
+    // Confirming the configuration stores the profile photo in the data folder.
+    ClientCoreOptions options;
+    options.env = [folder = app_data_.path().toStdString()](const std::string&) {
+      return std::optional<std::string>(folder);
+    };
+    core_ =
+        std::make_unique<ClientCore>(host_, store_, ClientCoreServices{sounds_, notices_}, options);
     core_->Start();
     if (settings) settings(core_->Sys());
     world_.RunFor(2s);
@@ -31,6 +38,7 @@ class CoreTest : public testing::Test {
   SimWorld world_{1};
   SimHost& host_ = world_.AddHost("alice", "203.0.113.5");
   MemorySettingsStore store_;
+  QTemporaryDir app_data_;
   RecordingSounds sounds_;
   RecordingNotices notices_;
   std::unique_ptr<ClientCore> core_;

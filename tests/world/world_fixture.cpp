@@ -31,7 +31,9 @@ WorldClient::WorldClient(SimHost& sim_host, std::function<void(MemorySettingsSto
   if (settings) settings(store);
   ClientCoreOptions options;
   options.settings_section = std::string(kSection);
-  options.env = [](const std::string&) -> std::optional<std::string> { return "/appdata"; };
+  options.env = [folder = app_data.path().toStdString()](const std::string&) {
+    return std::optional<std::string>(folder);
+  };
   options.clock_text = [this] { return std::to_string(host.now().count()); };
   core = std::make_unique<ClientCore>(
       host, store,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +40,8 @@ struct WorldClient {
               bool voice = false);
 
   SimHost& host;
+  // The client's application data folder (its profile photo file), removed at the end.
+  QTemporaryDir app_data;
   std::unique_ptr<SimWaveDevices> wave;
   std::unique_ptr<FakeSerialPort> serial;
   MemorySettingsStore store;
