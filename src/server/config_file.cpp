@@ -142,6 +142,10 @@ class Parser {
     } else if (key == "flags") {
       if (value.empty()) return Fail("flags names a folder");
       config_.flags_folder = std::string(value);
+    } else if (key == "connections") {
+      const auto number = ParseNumber<double>(value);
+      if (!number) return Fail("connections is a whole number of at least 1");
+      WholeNumber(key, *number, 1, config_.http_connections);
     } else {
       Fail("unknown key " + std::string(key) + " in [http]");
     }

@@ -124,7 +124,9 @@ int main(int argc, char** argv) {
                 << "\n";
       return 2;
     }
-    flags = std::make_unique<corvane::FlagService>(QDir(folder).absolutePath());
+    corvane::CappedTcpServer::Caps caps;
+    caps.max_connections = config.http_connections;
+    flags = std::make_unique<corvane::FlagService>(QDir(folder).absolutePath(), caps);
     if (!flags->Start(config.bind_address, *config.http_port)) {
       std::cerr << "corvane-server: " << flags->Error() << "\n";
       return 1;

@@ -43,6 +43,8 @@ struct ServerConfig {
   // from the flags shipped with the server.
   std::optional<std::uint16_t> http_port;
   std::string flags_folder;
+  // Flag requests served at once; a connection beyond them is closed at once.
+  std::size_t http_connections = 64;
 
   // Channels 1 to 100 at index 0 to 99: "Channel 1" to "Channel 100", all selectable.
   std::array<PublicChannel, kPublicChannels> public_channels = DefaultPublicChannels();

@@ -19,6 +19,7 @@ probe_port=0
 [http]
 port = 7780
 flags = /srv/flags
+connections = 8
 
 [limits]
 answers_per_second = 5.5
@@ -53,6 +54,7 @@ state = 0
   EXPECT_EQ(config.probe_port, 0);
   EXPECT_EQ(config.http_port, 7780);
   EXPECT_EQ(config.flags_folder, "/srv/flags");
+  EXPECT_EQ(config.http_connections, 8u);
   EXPECT_EQ(config.answers_per_second, 5.5);
   EXPECT_EQ(config.answer_burst, 12);
   EXPECT_EQ(config.sends_per_second, 50);
@@ -109,6 +111,8 @@ TEST(ConfigFile, ErrorsNameTheLine) {
       {"[server]\nport = 1", "line 2: unknown key port in [server]"},
       {"[http]\nport = http", "line 2: a port"},
       {"[http]\nflags =", "line 2: flags names a folder"},
+      {"[http]\nconnections = 0", "line 2: connections is a whole number of at least 1"},
+      {"[http]\nconnections = many", "line 2: connections is a whole number of at least 1"},
       {"[http]\nroot = /", "line 2: unknown key root in [http]"},
       {"[server", "line 1: a section header ends with ]"},
       {"[misc]", "line 1: unknown section [misc]"},

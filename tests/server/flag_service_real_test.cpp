@@ -155,6 +155,26 @@ TEST(FlagServiceReal, ServesPlainFlagNamesOfItsFolderAndRefusesTheRest) {
   EXPECT_TRUE(server.Ask(cases[0].request).endsWith(flag));
 }
 
+TEST(FlagServiceReal, ConnectionsBeyondTheCapAreClosedUntilOneEnds) {
+  FlagServer server("connections = 2\n");
+  const QByteArray request = "GET /images/flags/Canada.jpg HTTP/1.1\r\nHost: a\r\n\r\n";
+  QTcpSocket held[2];
+  for (QTcpSocket& socket : held) {
+    socket.connectToHost("127.0.0.1", server.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+  }
+  EXPECT_EQ(server.Ask(request), QByteArray());
+
+  held[0].disconnectFromHost();
+  // The service frees the place once it has seen the end; asked again until then.
+  QElapsedTimer clock;
+  clock.start();
+  QByteArray answer;
+  while (!answer.startsWith("HTTP/1.1 200 ") && clock.elapsed() < 5000)
+    answer = server.Ask(request);
+  EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 "));
+}
+
 TEST(FlagServiceReal, AServerThatNeverAnswersGivesNoPictureAfterTheTimeOut) {
   FlagServer server;
   // Stopped, it still takes connections (the kernel queues them) but never answers.
