@@ -2,7 +2,6 @@
 
 #include <QTcpSocket>
 #include <QTimer>
-#include <memory>
 
 namespace corvane {
 
@@ -23,11 +22,16 @@ void CappedTcpServer::incomingConnection(qintptr descriptor) {
   connect(socket, &QObject::destroyed, this, [this] { --open_; });
   connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 
-  // Connected before the reader's own handler, so this sees each arrival before it is read.
-  auto received = std::make_shared<qint64>(0);
-  connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-    *received += socket->bytesAvailable();
-    if (*received > caps_.max_bytes) socket->abort();
+  // What has arrived but not been read stays in the socket's buffer, which holds at most
+  // max_bytes: a reader that stops reading (the request parser after an error) never makes
+  // the server keep more. A full buffer is a request longer than any flag request: the
+  // connection ends once the reader has had its turn on this arrival (connected before the
+  // reader's own handler, this runs first), so the reader never works on a closed socket.
+  socket->setReadBufferSize(caps_.max_bytes);
+  connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+    if (socket->bytesAvailable() >= caps_.max_bytes) {
+      QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
+    }
   });
   QTimer::singleShot(caps_.lifetime, socket, [socket] { socket->abort(); });
 

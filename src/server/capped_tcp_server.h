@@ -8,7 +8,7 @@ namespace corvane {
 
 // A TCP listener for a small public service that bounds what each client can take: at most
 // `max_connections` open at once (more are closed as soon as they are accepted), at most
-// `max_bytes` read from one connection (a longer request is cut off), and at most
+// `max_bytes` received and not yet read (a longer request is cut off), and at most
 // `lifetime` for one connection (a client that sends slowly or never closes is dropped).
 // Whoever takes the sockets from nextPendingConnection() reads them as usual.
 class CappedTcpServer : public QTcpServer {
