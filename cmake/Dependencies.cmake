@@ -1,5 +1,5 @@
 # Every external library the project builds on, found once and offered as imported targets.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network Multimedia SerialPort Widgets Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network Multimedia SerialPort Widgets Test HttpServer)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(nettle REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(soxr REQUIRED IMPORTED_TARGET soxr)

@@ -45,6 +45,8 @@ struct TSysRecord {
   std::string ServerHost;     // host name or dotted address of the rendezvous server
   std::string RadioLinkPort;  // the serial device whose DTR and RTS key the radio
   bool LowLatency{};          // players hold a pre-roll that follows the jitter, not 15 blocks
+  std::string FlagBaseUrl;    // where flag pictures come from; empty: the flag service beside
+                              // the rendezvous server (see shell/flag_base_url.h)
 
   // Session values.
   ShortString<12> ClientID;          // twelve digits 0 to 8, made once per run

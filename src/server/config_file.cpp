@@ -48,7 +48,7 @@ class Parser {
   }
 
  private:
-  enum class Section { kNone, kServer, kLimits, kChannels, kCode };
+  enum class Section { kNone, kServer, kHttp, kLimits, kChannels, kCode };
 
   void Fail(const std::string& what) {
     if (!error_) error_ = "line " + std::to_string(line_) + ": " + what;
@@ -70,6 +70,8 @@ class Parser {
         return Fail("key outside a section");
       case Section::kServer:
         return ServerKey(key, value);
+      case Section::kHttp:
+        return HttpKey(key, value);
       case Section::kLimits:
         return LimitsKey(key, value);
       case Section::kChannels:
@@ -83,6 +85,8 @@ class Parser {
     FinishCode();
     if (name == "server") {
       section_ = Section::kServer;
+    } else if (name == "http") {
+      section_ = Section::kHttp;
     } else if (name == "limits") {
       section_ = Section::kLimits;
     } else if (name == "channels") {
@@ -129,6 +133,21 @@ class Parser {
       if (const auto port = Port(value)) config_.probe_port = *port;
     } else {
       Fail("unknown key " + std::string(key) + " in [server]");
+    }
+  }
+
+  void HttpKey(std::string_view key, std::string_view value) {
+    if (key == "port") {
+      if (const auto port = Port(value)) config_.http_port = *port;
+    } else if (key == "flags") {
+      if (value.empty()) return Fail("flags names a folder");
+      config_.flags_folder = std::string(value);
+    } else if (key == "connections") {
+      const auto number = ParseNumber<double>(value);
+      if (!number) return Fail("connections is a whole number of at least 1");
+      WholeNumber(key, *number, 1, config_.http_connections);
+    } else {
+      Fail("unknown key " + std::string(key) + " in [http]");
     }
   }
 

@@ -1,9 +1,12 @@
 // corvane-server: the rendezvous server on the Qt event loop.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +16,10 @@
 #include "platform/runtime/qt_runtime.h"
 #include "platform/runtime/stop_signals.h"
 #include "server/config_file.h"
+#include "server/flag_service.h"
 #include "server/log_sink.h"
 #include "server/rendezvous_server.h"
+#include "server/shipped_flags.h"
 
 namespace {
 
@@ -23,6 +28,7 @@ constexpr std::string_view kUsage =
     "\n"
     "The rendezvous server of Corvane clients: registration, announcements, channel names,\n"
     "private channel codes (UDP control port 7733) and the address probe (UDP port 7732).\n"
+    "With an [http] port in the configuration it also serves the clients' flag pictures.\n"
     "\n"
     "  --config FILE     read settings from FILE (INI style, see the README)\n"
     "  --bind ADDRESS    listen on this IPv4 address only (default 0.0.0.0, every address);\n"
@@ -104,6 +110,29 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   corvane::QtRuntime runtime;
   corvane::StreamLogSink log(std::cout);
+
+  // The flag service shares the event loop and nothing else with the rendezvous core.
+  std::unique_ptr<corvane::FlagService> flags;
+  if (config.http_port) {
+    const QString folder = config.flags_folder.empty()
+                               ? corvane::ShippedFlagsFolder()
+                               : QString::fromStdString(config.flags_folder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+      std::cerr << "corvane-server: no flags folder "
+                << (config.flags_folder.empty() ? std::string("shipped with the program")
+                                                : config.flags_folder)
+                << "\n";
+      return 2;
+    }
+    corvane::CappedTcpServer::Caps caps;
+    caps.max_connections = config.http_connections;
+    flags = std::make_unique<corvane::FlagService>(QDir(folder).absolutePath(), caps);
+    if (!flags->Start(config.bind_address, *config.http_port)) {
+      std::cerr << "corvane-server: " << flags->Error() << "\n";
+      return 1;
+    }
+  }
+  const std::string bind_address = config.bind_address;
   corvane::RendezvousServer server(runtime, std::move(config), log);
 
   corvane::StopSignals stop_signals([&](int signal) {
@@ -119,6 +148,10 @@ int main(int argc, char** argv) {
   if (!server.Start()) {
     std::cerr << "corvane-server: " << server.Error() << "\n";
     return 1;
+  }
+  if (flags) {
+    log.Line("flags: http://" + bind_address + ":" + std::to_string(flags->Port()) +
+             "/images/flags/ from " + flags->folder().toStdString());
   }
   return QCoreApplication::exec();
 }

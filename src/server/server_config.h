@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "protocol/datagram_type.h"
@@ -36,6 +37,14 @@ struct ServerConfig {
   std::string bind_address = "0.0.0.0";
   std::uint16_t control_port = kServerControlPort;  // 0: the system chooses
   std::uint16_t probe_port = kServerProbePort;      // 0: the system chooses
+
+  // The flag service: flag pictures over HTTP on this TCP port of bind_address, off when
+  // not set (0: the system chooses). They come from `flags_folder`, or when that is empty
+  // from the flags shipped with the server.
+  std::optional<std::uint16_t> http_port;
+  std::string flags_folder;
+  // Flag requests served at once; a connection beyond them is closed at once.
+  std::size_t http_connections = 64;
 
   // Channels 1 to 100 at index 0 to 99: "Channel 1" to "Channel 100", all selectable.
   std::array<PublicChannel, kPublicChannels> public_channels = DefaultPublicChannels();

@@ -83,6 +83,7 @@ void Settings::LoadSettings() {
   sys_.ServerHost = store_.ReadString(s, "ServerHost", kDefaultServerHost);
   sys_.RadioLinkPort = store_.ReadString(s, "RadioLinkPort", kDefaultRadioLinkPort);
   sys_.LowLatency = store_.ReadBool(s, "LowLatency", false);
+  sys_.FlagBaseUrl = store_.ReadString(s, "FlagBaseUrl", "");
   store_.Close();
 
   if (refresh_) refresh_();
@@ -125,7 +126,8 @@ bool Settings::SaveSettings() {
                        store_.WriteInteger(s, "RadioLinkChannel", sys_.RadioLinkChannel) &&
                        store_.WriteString(s, "ServerHost", sys_.ServerHost) &&
                        store_.WriteString(s, "RadioLinkPort", sys_.RadioLinkPort) &&
-                       store_.WriteBool(s, "LowLatency", sys_.LowLatency);
+                       store_.WriteBool(s, "LowLatency", sys_.LowLatency) &&
+                       store_.WriteString(s, "FlagBaseUrl", sys_.FlagBaseUrl);
   const bool closed = store_.Close();
   return written && closed;
 }

@@ -16,6 +16,11 @@ bind = 127.0.0.1
 control_port = 17733
 probe_port=0
 
+[http]
+port = 7780
+flags = /srv/flags
+connections = 8
+
 [limits]
 answers_per_second = 5.5
 answer_burst = 12
@@ -47,6 +52,9 @@ state = 0
   EXPECT_EQ(config.bind_address, "127.0.0.1");
   EXPECT_EQ(config.control_port, 17733);
   EXPECT_EQ(config.probe_port, 0);
+  EXPECT_EQ(config.http_port, 7780);
+  EXPECT_EQ(config.flags_folder, "/srv/flags");
+  EXPECT_EQ(config.http_connections, 8u);
   EXPECT_EQ(config.answers_per_second, 5.5);
   EXPECT_EQ(config.answer_burst, 12);
   EXPECT_EQ(config.sends_per_second, 50);
@@ -84,6 +92,8 @@ TEST(ConfigFile, EmptyTextGivesTheDefaults) {
   EXPECT_EQ(config.bind_address, "0.0.0.0");
   EXPECT_EQ(config.control_port, 7733);
   EXPECT_EQ(config.probe_port, 7732);
+  EXPECT_FALSE(config.http_port.has_value());  // no flag service
+  EXPECT_EQ(config.flags_folder, "");          // the shipped flags
   EXPECT_EQ(config.public_channels[41].name, "Channel 42");
   EXPECT_TRUE(config.private_codes.empty());
 }
@@ -99,6 +109,11 @@ TEST(ConfigFile, ErrorsNameTheLine) {
       {"[server]\n\ncontrol_port = 65536", "line 3: a port"},
       {"[server]\nprobe_port = -1", "line 2: a port"},
       {"[server]\nport = 1", "line 2: unknown key port in [server]"},
+      {"[http]\nport = http", "line 2: a port"},
+      {"[http]\nflags =", "line 2: flags names a folder"},
+      {"[http]\nconnections = 0", "line 2: connections is a whole number of at least 1"},
+      {"[http]\nconnections = many", "line 2: connections is a whole number of at least 1"},
+      {"[http]\nroot = /", "line 2: unknown key root in [http]"},
       {"[server", "line 1: a section header ends with ]"},
       {"[misc]", "line 1: unknown section [misc]"},
       {"[server]\njust text", "line 2: expected key = value"},

@@ -16,7 +16,7 @@ const std::vector<std::string> kSaveOrder = {
     "FirewallMsg",      "ShowHints",     "PrivateOnly",   "ChannelKey001", "ChannelKey002",
     "ChannelKey003",    "ChannelEnc001", "ChannelEnc002", "ChannelEnc003", "FirstName",
     "LastName",         "Country",       "Gender",        "Caption",       "RadioLinkActive",
-    "RadioLinkChannel", "ServerHost",    "RadioLinkPort", "LowLatency"};
+    "RadioLinkChannel", "ServerHost",    "RadioLinkPort", "LowLatency",    "FlagBaseUrl"};
 
 const std::vector<std::string> kChannelKeys = {"ChannelKey001", "ChannelKey002", "ChannelKey003",
                                                "ChannelEnc001", "ChannelEnc002", "ChannelEnc003"};
@@ -77,6 +77,7 @@ TEST_F(SettingsTest, AFreshStoreGivesTheDefaults) {
   EXPECT_EQ(sys_.ServerHost, kDefaultServerHost);
   EXPECT_EQ(sys_.RadioLinkPort, kDefaultRadioLinkPort);
   EXPECT_FALSE(sys_.LowLatency);
+  EXPECT_EQ(sys_.FlagBaseUrl, "");  // the flag service beside the server
   EXPECT_EQ(ChannelValues(sys_), std::vector<std::string>(6));
   EXPECT_EQ(sys_.AppDataFolder, "/appdata");
   EXPECT_EQ(settings_.ProfilePhotoFile(), "/appdata/CVProfile.Img");
@@ -145,6 +146,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   sys_.ServerHost = "203.0.113.9";
   sys_.RadioLinkPort = "/dev/ttyUSB1";
   sys_.LowLatency = true;
+  sys_.FlagBaseUrl = "http://flags.example.org:8080/";
   ASSERT_TRUE(settings_.SaveSettings());
   EXPECT_FALSE(store_.IsOpen());
 
@@ -178,6 +180,7 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   EXPECT_EQ(sys_.ServerHost, "203.0.113.9");
   EXPECT_EQ(sys_.RadioLinkPort, "/dev/ttyUSB1");
   EXPECT_TRUE(sys_.LowLatency);
+  EXPECT_EQ(sys_.FlagBaseUrl, "http://flags.example.org:8080/");
   EXPECT_EQ(ChannelValues(sys_), ChannelValues(saved));
 }
 
