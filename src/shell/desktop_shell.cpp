@@ -4,6 +4,7 @@
 #include "session/firewall_warning.h"
 #include "shell/config_dialog.h"
 #include "shell/desktop_notices.h"
+#include "shell/flag_base_url.h"
 #include "shell/flag_fetcher.h"
 #include "shell/log_window.h"
 #include "shell/main_window.h"
@@ -13,26 +14,16 @@
 namespace corvane {
 namespace {
 
-// The HTTP port of the flag server beside the rendezvous server.
-constexpr int kFlagServerPort = 7780;
-
-// Where the flag pictures are downloaded from: the rendezvous server's host.
-QUrl FlagBaseUrl(ClientCore& core) {
-  QUrl base;
-  base.setScheme(QStringLiteral("http"));
-  base.setHost(QString::fromStdString(core.Server().Host()));
-  base.setPort(kFlagServerPort);
-  base.setPath(QStringLiteral("/"));
-  return base;
-}
-
 // The flag server's downloader, made at the first flag asked for: by then the settings have
-// named the server.
+// named the server and the flag address.
 class FlagServerSource : public FlagSource {
  public:
   explicit FlagServerSource(ClientCore& core) : core_(core) {}
   void FetchFlagImage(std::string_view country, Done done) override {
-    if (!fetcher_) fetcher_ = std::make_unique<FlagFetcher>(FlagBaseUrl(core_));
+    if (!fetcher_) {
+      fetcher_ = std::make_unique<FlagFetcher>(
+          FlagBaseUrl(core_.Sys().FlagBaseUrl, core_.Server().Host()));
+    }
     fetcher_->FetchFlagImage(country, std::move(done));
   }
 
