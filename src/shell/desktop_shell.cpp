@@ -1,14 +1,24 @@
 #include "shell/desktop_shell.h"
 
 #include "app/client_core.h"
+#include "features/peer_features.h"
+#include "features/profile_window.h"
+#include "features/text_chat_window.h"
 #include "session/firewall_warning.h"
 #include "shell/desktop_notices.h"
+#include "shell/flag_fetcher.h"
 #include "shell/log_window.h"
 #include "shell/main_window.h"
 #include "shell/tray_icon.h"
 #include "shell/wrong_version_notice.h"
 
 namespace corvane {
+namespace {
+
+// Where flag pictures come from: the product's web server.
+constexpr const char* kFlagServer = "http://www.corvane.net/";
+
+}  // namespace
 
 DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available)
     : core_(core), notices_(notices) {
@@ -23,6 +33,14 @@ DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_
   log_ = std::make_unique<TLogWindow>(core_.Views().log,
                                       [this](bool visible) { core_.SetEventLogVisible(visible); });
   if (tray_available) tray_ = std::make_unique<TrayIcon>(*main_);
+
+  flags_ = std::make_unique<FlagFetcher>(QUrl(QString::fromLatin1(kFlagServer)));
+  features_ = std::make_unique<PeerFeatures>(core_);
+  features_->Chat().SetViewFactory(
+      [this](PeerChatModel& model) { return MakeChatWindow(features_->Chat(), model); });
+  features_->Profiles().SetViewFactory(
+      [this](std::function<void()> closed) { return MakeProfileWindow(flags_.get(), closed); });
+  main_->SetPeerFeatures(features_.get());
 
   QObject::connect(main_.get(), &TF_Main::logRequested, log_.get(), [this] {
     log_->show();
@@ -44,6 +62,8 @@ DesktopShell::~DesktopShell() {
   notices_.SetFirewallWarningHandler({});
   notices_.SetParent(nullptr);
   main_->DetachDisplays();
+  main_->SetPeerFeatures(nullptr);
+  features_.reset();
 }
 
 void DesktopShell::CoreStarted() {

@@ -7,6 +7,8 @@ namespace corvane {
 
 class ClientCore;
 class DesktopNotices;
+class FlagFetcher;
+class PeerFeatures;
 class TF_Main;
 class TF_Symmetric;
 class TF_WrongVersion;
@@ -14,7 +16,8 @@ class TLogWindow;
 class TrayIcon;
 
 // Every window of the desktop client around one ClientCore: the main window, the firewall
-// warning, the wrong-version notice, the event log and the tray icon. It listens to the
+// warning, the wrong-version notice, the event log, the tray icon, and each peer's chat and
+// profile windows (with text chat and profiles themselves). It listens to the
 // core's view state and routes each change to the window that shows it. Create it before
 // the core starts; destroy it before the core.
 class DesktopShell {
@@ -35,6 +38,7 @@ class DesktopShell {
   TF_WrongVersion& WrongVersion() { return *wrong_version_; }
   // Null without a system tray.
   TrayIcon* Tray() { return tray_.get(); }
+  PeerFeatures& Features() { return *features_; }
 
  private:
   void OnViewChange(std::string_view what, std::string_view value);
@@ -46,6 +50,8 @@ class DesktopShell {
   std::unique_ptr<TF_WrongVersion> wrong_version_;
   std::unique_ptr<TLogWindow> log_;
   std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<FlagFetcher> flags_;
+  std::unique_ptr<PeerFeatures> features_;
   int listener_ = 0;
 };
 
