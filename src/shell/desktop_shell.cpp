@@ -20,8 +20,9 @@ constexpr const char* kFlagServer = "http://www.corvane.net/";
 
 }  // namespace
 
-DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available)
-    : core_(core), notices_(notices) {
+DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available,
+                           FlagSource* flags)
+    : core_(core), notices_(notices), flags_(flags) {
   // The windows in their order: the main window, the firewall warning, the wrong-version
   // notice, the event log. All are made once and only shown and hidden afterwards.
   main_ = std::make_unique<TF_Main>(core_);
@@ -34,12 +35,15 @@ DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_
                                       [this](bool visible) { core_.SetEventLogVisible(visible); });
   if (tray_available) tray_ = std::make_unique<TrayIcon>(*main_);
 
-  flags_ = std::make_unique<FlagFetcher>(QUrl(QString::fromLatin1(kFlagServer)));
+  if (flags_ == nullptr) {
+    own_flags_ = std::make_unique<FlagFetcher>(QUrl(QString::fromLatin1(kFlagServer)));
+    flags_ = own_flags_.get();
+  }
   features_ = std::make_unique<PeerFeatures>(core_);
   features_->Chat().SetViewFactory(
       [this](PeerChatModel& model) { return MakeChatWindow(features_->Chat(), model); });
   features_->Profiles().SetViewFactory(
-      [this](std::function<void()> closed) { return MakeProfileWindow(flags_.get(), closed); });
+      [this](std::function<void()> closed) { return MakeProfileWindow(flags_, closed); });
   main_->SetPeerFeatures(features_.get());
 
   QObject::connect(main_.get(), &TF_Main::logRequested, log_.get(), [this] {

@@ -8,6 +8,7 @@ namespace corvane {
 class ClientCore;
 class DesktopNotices;
 class FlagFetcher;
+class FlagSource;
 class PeerFeatures;
 class TF_Main;
 class TF_Symmetric;
@@ -22,7 +23,9 @@ class TrayIcon;
 // the core starts; destroy it before the core.
 class DesktopShell {
  public:
-  DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available);
+  // `flags` gives the profile windows their flags; null: downloads from the flag server.
+  DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available,
+               FlagSource* flags = nullptr);
   ~DesktopShell();
   DesktopShell(const DesktopShell&) = delete;
   DesktopShell& operator=(const DesktopShell&) = delete;
@@ -50,7 +53,8 @@ class DesktopShell {
   std::unique_ptr<TF_WrongVersion> wrong_version_;
   std::unique_ptr<TLogWindow> log_;
   std::unique_ptr<TrayIcon> tray_;
-  std::unique_ptr<FlagFetcher> flags_;
+  std::unique_ptr<FlagFetcher> own_flags_;
+  FlagSource* flags_ = nullptr;
   std::unique_ptr<PeerFeatures> features_;
   int listener_ = 0;
 };
