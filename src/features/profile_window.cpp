@@ -16,13 +16,13 @@ QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-struct FieldSpec {
+struct ProfileField {
   const char* name;
   const char* label;
   int width;
 };
 
-constexpr FieldSpec kFields[] = {
+constexpr ProfileField kFields[] = {
     {"edAlies", "Alies:", 15},        {"edFirstName", "First Name:", 20},
     {"edLastName", "Last Name:", 30}, {"edGender", "Gender:", 6},
     {"edCountry", "Country:", 50},    {"edCaption", "Caption:", 100},
@@ -55,12 +55,12 @@ TF_Profile::TF_Profile(FlagSource* flags, std::function<void()> on_closed, QWidg
   setWindowTitle(QStringLiteral("User Profile"));
   setObjectName(QStringLiteral("Profile"));
   auto* form = new QFormLayout;
-  for (const FieldSpec& spec : kFields) {
+  for (const ProfileField& field_layout : kFields) {
     auto* field = new QLineEdit(this);
-    field->setObjectName(QString::fromLatin1(spec.name));
+    field->setObjectName(QString::fromLatin1(field_layout.name));
     field->setReadOnly(true);
-    field->setMaxLength(spec.width);
-    form->addRow(QString::fromLatin1(spec.label), field);
+    field->setMaxLength(field_layout.width);
+    form->addRow(QString::fromLatin1(field_layout.label), field);
   }
   photo_->setObjectName(QStringLiteral("Image1"));
   photo_->setFixedSize(kPhotoSize);
