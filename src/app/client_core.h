@@ -137,6 +137,8 @@ class ClientCore : private ControlHandler {
   void SetDecodedVoiceHandler(DecodedVoiceHandler handler) { decoded_voice_ = std::move(handler); }
   // Later parts of the client act on voice, text and profiles through these.
   void SetPeerHooks(PeerDatagramHooks* hooks) { peer_hooks_ = hooks; }
+  // Makes the chat of each peer announced from now on, instead of the services' factory.
+  void SetChatFactory(PeerChatFactory* chat) { session_services_.chat = chat; }
 
   // State, for the windows, the later parts of the client and tests. The modules exist
   // from Start() to Close().

@@ -28,7 +28,13 @@ const std::string_view kHeadlessUsage =
     "  --jitter            print each talking peer's pre-roll and jitter once a second\n"
     "  --flag COUNTRY      print the name of the country's flag and the path it is\n"
     "                      fetched from, one per line, and exit\n"
+    "  --say TEXT          say the line to each peer once it is listed on the channel\n"
+    "  --profile           ask each peer listed on the channel for its profile\n"
+    "  --photo FILE.jpg    the own profile photo sent to peers that ask (default: the\n"
+    "                      profile photo file)\n"
     "  --help              show this text\n"
+    "Every line received is printed as \"Chat <alias>: <text>\", every profile as\n"
+    "\"Profile <alias>\" with its fields.\n"
     "\n"
     "Voice (default: the microphone and speakers of the sound card):\n"
     "  --play FILE.wav     the file is the microphone, in real time, once, then silence\n"
@@ -87,12 +93,15 @@ std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
        })},
       {"--serial", text(options.serial)},
       {"--flag", text(options.flag)},
+      {"--say", text(options.say)},
+      {"--photo", text(options.photo)},
   };
   const std::map<std::string_view, bool*> flags = {
       {"--talk", &options.talk},
       {"--echo", &options.echo},
       {"--low-latency", &options.low_latency},
       {"--jitter", &options.jitter},
+      {"--profile", &options.profile},
   };
 
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -27,6 +27,9 @@ struct HeadlessOptions {
   bool low_latency = false;             // --low-latency: turns the LowLatency setting on
   bool jitter = false;                  // --jitter: each talking peer's pre-roll and jitter
   std::optional<std::string> flag;      // --flag COUNTRY: print its flag, then exit
+  std::optional<std::string> say;       // --say TEXT: said once to each peer on the channel
+  bool profile = false;                 // --profile: asks each peer on the channel its profile
+  std::optional<std::string> photo;     // --photo FILE.jpg: the own profile photo
   bool help = false;
 
   // The sound card is used only when no file or echo stands in for it.

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app/client_core.h"
+#include "features/peer_features.h"
+#include "features/profile_photo.h"
 #include "headless/channel_mover.h"
 #include "headless/console_services.h"
 #include "headless/headless_options.h"
 #include "headless/headless_voice.h"
+#include "headless/peer_actions.h"
 #include "headless/receive_timing_report.h"
 #include "platform/runtime/qt_runtime.h"
 #include "platform/runtime/stop_signals.h"
@@ -83,6 +86,14 @@ int main(int argc, char** argv) {
   ClientCore core(runtime, store, services, core_options);
   core.Views().changes.SetListener(print);
   core.SetTerminateHandler([](int status) { QCoreApplication::exit(status); });
+
+  ProfileExchange::PhotoSource own_photo;
+  if (options.photo) own_photo = [path = *options.photo] { return ProfilePhotoForAnswer(path); };
+  PeerFeatures features(core, own_photo);
+  // The command line gives UTF-8; lines travel as 8-bit text.
+  std::optional<std::string> say;
+  if (options.say) say = QString::fromUtf8(*options.say).toLatin1().toStdString();
+  PeerActions actions(core, features, print, options.channel, say, options.profile);
 
   StopSignals stop_signals([&core](int) { core.Close(); });
   if (!stop_signals.Installed()) std::cerr << "corvane-headless: signals not handled\n";

@@ -1,6 +1,9 @@
 #include "shell/desktop_shell.h"
 
 #include "app/client_core.h"
+#include "features/peer_features.h"
+#include "features/profile_window.h"
+#include "features/text_chat_window.h"
 #include "session/firewall_warning.h"
 #include "shell/config_dialog.h"
 #include "shell/desktop_notices.h"
@@ -36,16 +39,16 @@ class FlagServerSource : public FlagSource {
 
 DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available,
                            FlagSource* flags)
-    : core_(core), notices_(notices) {
-  if (flags == nullptr) {
+    : core_(core), notices_(notices), flags_(flags) {
+  if (flags_ == nullptr) {
     own_flags_ = std::make_unique<FlagServerSource>(core_);
-    flags = own_flags_.get();
+    flags_ = own_flags_.get();
   }
   // The windows in their order: the main window, the configuration dialog, the firewall
   // warning, the wrong-version notice, the event log. All are made once and only shown and
   // hidden afterwards.
   main_ = std::make_unique<TF_Main>(core_);
-  config_ = std::make_unique<TF_Config>(core_, *flags, main_.get());
+  config_ = std::make_unique<TF_Config>(core_, *flags_, main_.get());
   main_->SetTrayAvailable(tray_available);
   firewall_ = std::make_unique<TF_Symmetric>(
       [this](bool dont_show_again) { core_.CloseFirewallMessage(dont_show_again); });
@@ -57,6 +60,14 @@ DesktopShell::DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_
 
   QObject::connect(main_.get(), &TF_Main::configRequested, config_.get(),
                    [this] { config_->OpenConfigDialog(); });
+  // Profile answers carry the photo box as it is, also before the dialog's Ok stores it.
+  features_ = std::make_unique<PeerFeatures>(core_, [this] { return core_.Photo().Jpeg(); });
+  features_->Chat().SetViewFactory(
+      [this](PeerChatModel& model) { return MakeChatWindow(features_->Chat(), model); });
+  features_->Profiles().SetViewFactory(
+      [this](std::function<void()> closed) { return MakeProfileWindow(flags_, closed); });
+  main_->SetPeerFeatures(features_.get());
+
   QObject::connect(main_.get(), &TF_Main::logRequested, log_.get(), [this] {
     log_->show();
     log_->raise();
@@ -77,6 +88,8 @@ DesktopShell::~DesktopShell() {
   notices_.SetFirewallWarningHandler({});
   notices_.SetParent(nullptr);
   main_->DetachDisplays();
+  main_->SetPeerFeatures(nullptr);
+  features_.reset();
 }
 
 void DesktopShell::CoreStarted() {

@@ -8,6 +8,7 @@ namespace corvane {
 class ClientCore;
 class DesktopNotices;
 class FlagSource;
+class PeerFeatures;
 class TF_Config;
 class TF_Main;
 class TF_Symmetric;
@@ -16,13 +17,14 @@ class TLogWindow;
 class TrayIcon;
 
 // Every window of the desktop client around one ClientCore: the main window, the firewall
-// warning, the wrong-version notice, the event log, the configuration dialog and the tray
-// icon. It listens to the core's view state and routes each change to the window that shows
-// it. Create it before the core starts; destroy it before the core.
+// warning, the wrong-version notice, the event log, the configuration dialog, the tray icon,
+// and each peer's chat and profile windows (with text chat and profiles themselves). It
+// listens to the core's view state and routes each change to the window that shows it.
+// Create it before the core starts; destroy it before the core.
 class DesktopShell {
  public:
-  // `flags` is where the configuration dialog's flag preview comes from; null: the flag
-  // server, downloaded in the background.
+  // `flags` is where the configuration dialog's flag preview and the profile windows' flags
+  // come from; null: the flag server, downloaded in the background.
   DesktopShell(ClientCore& core, DesktopNotices& notices, bool tray_available,
                FlagSource* flags = nullptr);
   ~DesktopShell();
@@ -41,6 +43,7 @@ class DesktopShell {
   TF_WrongVersion& WrongVersion() { return *wrong_version_; }
   // Null without a system tray.
   TrayIcon* Tray() { return tray_.get(); }
+  PeerFeatures& Features() { return *features_; }
 
  private:
   void OnViewChange(std::string_view what, std::string_view value);
@@ -54,6 +57,8 @@ class DesktopShell {
   std::unique_ptr<TF_WrongVersion> wrong_version_;
   std::unique_ptr<TLogWindow> log_;
   std::unique_ptr<TrayIcon> tray_;
+  FlagSource* flags_ = nullptr;
+  std::unique_ptr<PeerFeatures> features_;
   int listener_ = 0;
 };
 

@@ -18,6 +18,8 @@
 
 #include "app/client_core.h"
 #include "audio/oscilloscope_view.h"
+#include "features/peer_features.h"
+#include "features/text_chat.h"
 #include "protocol/datagram_type.h"
 #include "shell/app_icon.h"
 #include "shell/desktop_notices.h"
@@ -378,17 +380,36 @@ void TF_Main::ShowPrivateLight(int slot) {
   led->setToolTip(Latin1(light.hint));
 }
 
-void TF_Main::TextChatClicked() {
-  if (core_.Views().members.Selected() < 0) {
-    core_.ShowStatus("Please Select Online User First.");
+TClient* TF_Main::SelectedPeer() {
+  const int selected = core_.Views().members.Selected();
+  if (selected < 0 || !core_.Started() ||
+      static_cast<std::size_t>(selected) >= core_.Peers().Count()) {
+    return nullptr;
   }
+  return &core_.Peers().At(static_cast<std::size_t>(selected));
+}
+
+void TF_Main::TextChatClicked() {
+  TClient* peer = SelectedPeer();
+  if (peer == nullptr) {
+    core_.ShowStatus("Please Select Online User First.");
+    return;
+  }
+  PeerChatModel* chat = TextChat::ChatOf(*peer);
+  if (chat == nullptr) return;
+  chat->SetChatPeer(peer->PublicAddress.view(), peer->Port);
+  chat->SetCaption(peer->UserName.str());
+  chat->Show();
 }
 
 void TF_Main::ProfileClicked() {
   core_.ShowStatus("Profile Requested");
-  if (core_.Views().members.Selected() < 0) {
+  TClient* peer = SelectedPeer();
+  if (peer == nullptr) {
     core_.ShowStatus("Please Select Online User First.");
+    return;
   }
+  if (features_ != nullptr) features_->Profiles().RequestProfile(*peer);
 }
 
 void TF_Main::SetTrayAvailable(bool available) {

@@ -18,6 +18,8 @@ class HoldButton;
 class LedNumberWidget;
 class LedWidget;
 class MemberListView;
+class PeerFeatures;
+struct TClient;
 class TdeOscilloscope;
 
 // The main window: the front panel of the client. It draws the view state of the core
@@ -45,6 +47,9 @@ class TF_Main : public QWidget {
   // Places the window at the stored position, kept on a screen, and shows it.
   void ShowAtStoredPosition();
 
+  // Text chat and profiles behind the Text Chat and Profile buttons; null: none.
+  void SetPeerFeatures(PeerFeatures* features) { features_ = features; }
+
   // The controls, for tests and for the screenshot script.
   QWidget* Control(std::string_view name) const;
 
@@ -64,11 +69,14 @@ class TF_Main : public QWidget {
   QString PeerDetails(int line) const;
   void ShowStatusLine(bool fresh);
   void ShowPrivateLight(int slot);
+  // The peer selected in the member list; null for none.
+  TClient* SelectedPeer();
   void TextChatClicked();
   void ProfileClicked();
   void Minimize();
 
   ClientCore& core_;
+  PeerFeatures* features_ = nullptr;
   bool tray_available_ = false;
   bool closing_ = false;
 

@@ -1,13 +1,19 @@
 // The desktop windows over clients in the simulated world: what a click, a key and the
 // session's own events do to the windows and, through them, to the session.
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+#include "features/profile_window.h"
+#include "features/text_chat_window.h"
 #include "session/firewall_warning.h"
 #include "shell/desktop_notices.h"
 #include "shell/desktop_shell.h"
@@ -27,7 +33,7 @@ class WindowTest : public WorldTest {
 
   // The windows of a client that is already running.
   DesktopShell& Windows(WorldClient& client, bool tray = false) {
-    shells_.push_back(std::make_unique<DesktopShell>(*client.core, notices_, tray));
+    shells_.push_back(std::make_unique<DesktopShell>(*client.core, notices_, tray, &no_flags_));
     shells_.back()->CoreStarted();
     return *shells_.back();
   }
@@ -55,9 +61,60 @@ class WindowTest : public WorldTest {
     return model->data(model->index(row, column)).toString();
   }
 
+  // No flag server here: every flag comes back empty.
+  class NoFlags : public FlagSource {
+   public:
+    void FetchFlagImage(std::string_view, Done done) override {
+      QTimer::singleShot(0, [done] { done(QImage()); });
+    }
+  };
+
+  template <class W>
+  static std::vector<W*> Shown() {
+    std::vector<W*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* window = dynamic_cast<W*>(widget); window != nullptr && window->isVisible()) {
+        found.push_back(window);
+      }
+    }
+    return found;
+  }
+
+  NoFlags no_flags_;
   DesktopNotices notices_;
   std::vector<std::unique_ptr<DesktopShell>> shells_;
 };
+
+TEST_F(WindowTest, TextChatAndProfileButtonsActOnTheSelectedPeer) {
+  StartServer();
+  WorldClient& a = AddClient("alice", "203.0.113.5");
+  DesktopShell& w = Windows(a);
+  WorldClient& b = AddClient("bob", "203.0.113.6", nullptr, [](MemorySettingsStore& store) {
+    SetText(store, "FirstName", "Robert");
+  });
+  world_.RunFor(25s);
+  ASSERT_EQ(a.Members(), std::vector<std::string>{"bob"});
+  a.core->Views().members.SetSelected(0);
+
+  Click(w, "BtnTextChat");
+  const auto chats = Shown<TF_TextChat>();
+  ASSERT_EQ(chats.size(), 1u);
+  EXPECT_EQ(chats[0]->windowTitle(), QStringLiteral("bob"));
+  QTest::keyClicks(chats[0]->Edit(), QStringLiteral("hello bob"));
+  QTest::keyClick(chats[0]->Edit(), Qt::Key_Return);
+  world_.RunFor(200ms);
+  EXPECT_EQ(TextChat::ChatOf(b.core->Peers().At(0))->History().back(), "alice: hello bob");
+  EXPECT_TRUE(chats[0]->Memo()->toPlainText().endsWith(QStringLiteral("alice: hello bob")));
+
+  Click(w, "BtnProfile");
+  world_.RunFor(500ms);
+  EXPECT_EQ(StatusText(w), "Profile Received");
+  const auto profiles = Shown<TF_Profile>();
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0]->Field("edFirstName")->text(), QStringLiteral("Robert"));
+  QTest::mouseClick(profiles[0]->CloseButton(), Qt::LeftButton);
+  EXPECT_TRUE(Shown<TF_Profile>().empty());
+}
 
 TEST_F(WindowTest, VoxClicksReportTheirStateAndClick) {
   WorldClient& a = AddClient("alice", "203.0.113.5");

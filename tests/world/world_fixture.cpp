@@ -41,6 +41,7 @@ WorldClient::WorldClient(SimHost& sim_host, std::function<void(MemorySettingsSto
           .sounds = sounds, .notices = notices, .wave = wave.get(), .serial = serial.get()},
       options);
   views = std::make_unique<RecordingViews>(core->Views().changes);
+  features = std::make_unique<PeerFeatures>(*core, [this] { return photo; });
   core->Start();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/client_core.h"
+#include "features/peer_features.h"
 #include "platform/runtime/sim_world.h"
 #include "platform/serial/fake_serial_port.h"
 #include "platform/store/memory_settings_store.h"
@@ -49,6 +50,9 @@ struct WorldClient {
   RecordingNotices notices;
   std::unique_ptr<ClientCore> core;
   std::unique_ptr<RecordingViews> views;
+  std::vector<std::uint8_t> photo;  // the own profile photo
+  // Text chat and profiles; destroyed before the core.
+  std::unique_ptr<PeerFeatures> features;
 
   // The member list lines, top first.
   const std::vector<std::string>& Members() const { return core->Views().members.Lines(); }
