@@ -1,5 +1,7 @@
 // Speech between two clients over a network that loses, delays, reorders and duplicates
-// datagrams, and the session over a network that loses nearly a third of them.
+// datagrams.
+#include <algorithm>
+
 #include "support/envelope.h"
 #include "support/speech.h"
 #include "voice/voice_fixture.h"
@@ -36,23 +38,25 @@ struct Hearing {
   std::size_t decoded = 0;  // blocks the listener decoded and queued to its player
   std::vector<PlayedBlock> played;
   double correlation = 0;   // of the played envelope with the sentence's
-  double worst_second = 0;  // the least LocalCorrelation of a second of it
+  double worst_second = 0;  // WorstSecond of the played envelope against the sentence's
 };
 
 // How well each second of `recording` matches the reference somewhere up to half a second
 // later in it: lost datagrams are not replaced, so whatever follows one plays a buffer early
 // and a recording drifts ahead of the speech it carries. The least over the seconds that
-// hold speech.
+// hold speech; 0 when none does.
 double WorstSecond(std::span<const double> reference, std::span<const double> recording) {
   constexpr std::size_t kSecond = 100, kLead = 50;
   double worst = 1;
+  bool speech = false;
   for (std::size_t at = 0; at + kSecond <= recording.size() && at < reference.size();
        at += kSecond) {
     const auto heard = recording.subspan(at, kSecond);
     if (*std::max_element(heard.begin(), heard.end()) < 500) continue;  // a pause
+    speech = true;
     worst = std::min(worst, test_support::BestCorrelation(heard, reference.subspan(at), kLead));
   }
-  return worst;
+  return speech ? worst : 0;
 }
 
 class BadNetworkTest : public VoiceWorldTest {
