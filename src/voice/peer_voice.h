@@ -10,6 +10,7 @@
 #include "platform/wave/wave_device.h"
 #include "session/peer.h"
 #include "session/peer_services.h"
+#include "voice/duplicate_filter.h"
 #include "voice/jitter_estimate.h"
 #include "voice/voice_constants.h"
 
@@ -40,6 +41,10 @@ class PeerVoice : public PeerVoiceChain {
   // The peer's measured jitter.
   Millis Jitter() const { return jitter_.Jitter(); }
 
+  // Whether `gsm` arriving at `now` is a network copy of a datagram already taken; a
+  // datagram that is not is remembered for the next ones.
+  bool IsCopy(std::span<const std::uint8_t> gsm, Millis now) { return copies_.IsCopy(gsm, now); }
+
   // Starts a new pre-roll after a pause (step 5 of the receive path).
   void Restart();
   // Decodes `gsm` and queues the block (step 8). Raises the decoder's or player's errors.
@@ -59,6 +64,7 @@ class PeerVoice : public PeerVoiceChain {
   const DecodedVoiceHandler& decoded_;
   LowLatencySwitch low_latency_;
   JitterEstimate jitter_;
+  DuplicateFilter copies_;
   // Runs while the Player pre-rolls: plays a held short burst once the peer fell silent.
   TTimer preroll_check_;
   bool flushed_ = false;  // the Player's audio since the last restart was played out early

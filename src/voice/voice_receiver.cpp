@@ -36,10 +36,12 @@ void VoiceReceiver::OnVoice(const TPeerDatagram& datagram, const Endpoint& from)
   }
   if (frame.Verdict() != TVoiceVerdict::kAccepted) return;
 
-  peer.Port = from.port;
-  peer.PortSpread = 0;
   const Millis now = c_.runtime.now();
   auto* voice = dynamic_cast<PeerVoice*>(peer.Voice.get());
+  // A copy the network made of a datagram already taken is not played a second time.
+  if (voice != nullptr && voice->IsCopy(frame.Gsm(), now)) return;
+  peer.Port = from.port;
+  peer.PortSpread = 0;
   if (voice != nullptr && now - peer.LastVoice > kVoiceRestartGap) voice->Restart();
   if (radio_ != nullptr &&
       VoiceKeysRadio(c_.sys.RadioLinkActive, c_.sys.RadioLinkChannel, c_.channels.Current)) {

@@ -1,6 +1,8 @@
 #include <gsm.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,107 @@ std::vector<std::uint8_t> DecodeWithWrongPacking(const std::vector<std::uint8_t>
   }
   gsm_destroy(g);
   return pcm;
+}
+
+// A fixed input that reaches every part of the coder: two tones under a swelling envelope,
+// a stretch of digital silence, a burst of noise and a few blocks at full scale.
+std::vector<std::uint8_t> FixedPcm() {
+  constexpr std::size_t kSamples = 40 * 320;  // 40 blocks
+  std::vector<std::uint8_t> pcm;
+  std::uint32_t noise = 12345;
+  for (std::size_t i = 0; i < kSamples; ++i) {
+    const double t = static_cast<double>(i) / 22050.0;
+    double v = 0;
+    if (i < 6400) {
+      v = (0.2 + 0.6 * static_cast<double>(i) / 6400.0) *
+          (16000.0 * std::sin(2 * M_PI * 440 * t) + 6000.0 * std::sin(2 * M_PI * 2300 * t));
+    } else if (i >= 7680 && i < 10240) {
+      noise = noise * 1664525u + 1013904223u;
+      v = static_cast<double>(static_cast<std::int32_t>(noise >> 16) - 32768) / 2;
+    } else if (i >= 10240) {
+      v = (i / 40) % 2 == 0 ? 32767.0 : -32768.0;
+    }
+    const auto s = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+    pcm.push_back(static_cast<std::uint8_t>(s));
+    pcm.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
+  }
+  return pcm;
+}
+
+// libgsm's own 65-byte encoding of `pcm`, one coder state throughout: each block's first
+// frame at byte 0, its second at byte 32.
+std::vector<std::uint8_t> LibgsmEncode(const std::vector<std::uint8_t>& pcm) {
+  gsm g = gsm_create();
+  int one = 1;
+  gsm_option(g, GSM_OPT_WAV49, &one);
+  std::vector<std::uint8_t> out;
+  gsm_signal samples[320];
+  gsm_byte block[65];
+  for (std::size_t at = 0; at + 640 <= pcm.size(); at += 640) {
+    for (std::size_t i = 0; i < 320; ++i) {
+      samples[i] = static_cast<gsm_signal>(pcm[at + 2 * i] | (pcm[at + 2 * i + 1] << 8));
+    }
+    gsm_encode(g, samples, block);
+    gsm_encode(g, samples + 160, block + 32);
+    out.insert(out.end(), block, block + 65);
+  }
+  gsm_destroy(g);
+  return out;
+}
+
+// libgsm's own decoding of 65-byte blocks: frames read at bytes 0 and 33.
+std::vector<std::uint8_t> LibgsmDecode(const std::vector<std::uint8_t>& gsm_bytes) {
+  gsm g = gsm_create();
+  int one = 1;
+  gsm_option(g, GSM_OPT_WAV49, &one);
+  std::vector<std::uint8_t> pcm;
+  gsm_byte block[65];
+  gsm_signal samples[320];
+  for (std::size_t at = 0; at + 65 <= gsm_bytes.size(); at += 65) {
+    std::copy_n(gsm_bytes.data() + at, 65, block);
+    EXPECT_EQ(gsm_decode(g, block, samples), 0);
+    EXPECT_EQ(gsm_decode(g, block + 33, samples + 160), 0);
+    for (gsm_signal s : samples) {
+      pcm.push_back(static_cast<std::uint8_t>(s));
+      pcm.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
+    }
+  }
+  gsm_destroy(g);
+  return pcm;
+}
+
+TEST(GsmKnownAnswer, ConverterBlocksAreLibgsmsOwnWhateverTheBuffering) {
+  const TdeWaveFormat mic = TdeWaveFormat::Pcm(1, 22050, 16);
+  const TdeWaveFormat wire = TdeWaveFormat::Gsm610(22050);
+  const std::vector<std::uint8_t> pcm = FixedPcm();
+  const std::vector<std::uint8_t> want = LibgsmEncode(pcm);
+  ASSERT_EQ(want.size(), 40u * 65);
+  const std::vector<std::uint8_t> want_pcm = LibgsmDecode(want);
+  ASSERT_EQ(want_pcm.size(), pcm.size());
+
+  // Buffers of the microphone's size, of one block, and of sizes that split blocks.
+  for (const std::size_t chunk : {std::size_t{1280}, std::size_t{640}, std::size_t{1000}}) {
+    SCOPED_TRACE(chunk);
+    TdeAudioConvertor encoder;
+    encoder.SetFormatIn(mic);
+    encoder.SetFormatOut(wire);
+    std::vector<std::uint8_t> padded = pcm;
+    padded.resize((pcm.size() + chunk - 1) / chunk * chunk);  // the tail is never a whole block
+    std::vector<std::uint8_t> got = ConvertAll(encoder, padded, chunk);
+    got.resize(std::min(got.size(), want.size()));
+    EXPECT_EQ(got, want);
+  }
+  for (const std::size_t chunk : {std::size_t{130}, std::size_t{65}, std::size_t{100}}) {
+    SCOPED_TRACE(chunk);
+    TdeAudioConvertor decoder;
+    decoder.SetFormatIn(wire);
+    decoder.SetFormatOut(mic);
+    std::vector<std::uint8_t> padded = want;
+    padded.resize((want.size() + chunk - 1) / chunk * chunk);
+    std::vector<std::uint8_t> got = ConvertAll(decoder, padded, chunk);
+    got.resize(std::min(got.size(), want_pcm.size()));
+    EXPECT_EQ(got, want_pcm);
+  }
 }
 
 TEST(SpeechRoundTrip, GsmKeepsTheEnvelopeOfRecordedSpeech) {
