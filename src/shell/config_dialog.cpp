@@ -112,6 +112,7 @@ void TF_Config::Fill(const ConfigEntries& entries) {
   // hints, profile, radio link.
   alias_->setText(Latin1(entries.user_name));
   play_sounds_->setChecked(entries.play_sounds);
+  low_latency_->setChecked(entries.low_latency);
   for (std::size_t r = 0; r < 3; ++r) {
     codes_[r]->setText(Latin1(entries.codes[r]));
     keys_[r]->setText(Latin1(entries.pass_phrases[r]));
@@ -136,6 +137,7 @@ ConfigEntries TF_Config::Entries() const {
   entries.gender = Latin1(gender_->currentText());
   entries.caption = Latin1(caption_->text());
   entries.play_sounds = play_sounds_->isChecked();
+  entries.low_latency = low_latency_->isChecked();
   entries.show_hints = show_hints_->isChecked();
   entries.radio_link_active = radio_active_->isChecked();
   entries.radio_channel = Latin1(radio_channel_->text());

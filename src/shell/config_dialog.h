@@ -93,6 +93,7 @@ class TF_Config : public QDialog {
   QLineEdit* caption_ = nullptr;
   QLabel* photo_ = nullptr;
   QCheckBox* play_sounds_ = nullptr;
+  QCheckBox* low_latency_ = nullptr;
   QCheckBox* show_hints_ = nullptr;
   std::array<QLineEdit*, 3> codes_{};
   std::array<QLineEdit*, 3> keys_{};

@@ -141,12 +141,19 @@ QWidget* TF_Config::BuildProfileTab() {
 QWidget* TF_Config::BuildGeneralTab() {
   play_sounds_ = Add("PlaySoundsCheckBox", new QCheckBox(QStringLiteral("Play Connection Sounds")));
   show_hints_ = Add("CB_ShowHints", new QCheckBox(QStringLiteral("Show Hints")));
+  low_latency_ =
+      Add("LowLatencyCheckBox",
+          new QCheckBox(tr("Low latency: start each voice as soon as its network allows")));
+  low_latency_->setToolTip(
+      tr("Waits only as long as each peer's measured jitter needs (at least 58 ms) before its\n"
+         "voice plays, instead of 435 ms. Takes effect at the next word."));
   auto* tab = new QWidget;
   auto* layout = new QVBoxLayout(tab);
   layout->setContentsMargins(16, 14, 16, 8);
   layout->setSpacing(10);
   layout->addWidget(play_sounds_);
   layout->addWidget(show_hints_);
+  layout->addWidget(low_latency_);
   layout->addStretch(1);
   return tab;
 }

@@ -32,6 +32,7 @@ ConfigEntries ConfigEntriesOf(const TSysRecord& sys) {
           .caption = sys.Caption.str(),
           .play_sounds = sys.PlaySounds,
           .show_hints = sys.ShowHints,
+          .low_latency = sys.LowLatency,
           .codes = {sys.ChannelKey001, sys.ChannelKey002, sys.ChannelKey003},
           .pass_phrases = {sys.ChannelEnc001, sys.ChannelEnc002, sys.ChannelEnc003},
           .radio_link_active = sys.RadioLinkActive,
@@ -49,6 +50,7 @@ void ApplyConfigEntries(const ConfigEntries& entries, TSysRecord& sys) {
   sys.ChannelEnc003 = Trimmed(entries.pass_phrases[2]);
   sys.ShowHints = entries.show_hints;
   sys.PlaySounds = entries.play_sounds;
+  sys.LowLatency = entries.low_latency;
   sys.FirstName = Trimmed(entries.first_name);
   sys.LastName = Trimmed(entries.last_name);
   sys.Country = entries.country;

@@ -19,6 +19,7 @@ struct ConfigEntries {
   std::string caption;
   bool play_sounds = false;
   bool show_hints = false;
+  bool low_latency = false;  // start peers' voice after a pre-roll that follows their jitter
   std::array<std::string, 3> codes;         // private channel codes 1 to 3
   std::array<std::string, 3> pass_phrases;  // their encryption keys
   bool radio_link_active = false;

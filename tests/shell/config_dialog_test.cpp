@@ -113,6 +113,7 @@ TEST_F(ConfigTest, OkKeepsTheAliasAsTypedAndTrimsNamesCodesAndKeys) {
   Type(w, "PrivChannelKey02", " pq ");
   Field<QLineEdit>(w, "RadioChannel")->setText("12x");
   Field<QCheckBox>(w, "CB_ShowHints")->setChecked(false);
+  Field<QCheckBox>(w, "LowLatencyCheckBox")->setChecked(true);
   EXPECT_EQ(Field<QLineEdit>(w, "PrivChannelKey01")->text(), "E12  ");  // shown in upper case
   Press(w, "LMDButton1");
 
@@ -127,6 +128,7 @@ TEST_F(ConfigTest, OkKeepsTheAliasAsTypedAndTrimsNamesCodesAndKeys) {
   EXPECT_EQ(sys.ChannelKey002, "PQ");
   EXPECT_EQ(sys.RadioLinkChannel, 0);
   EXPECT_FALSE(sys.ShowHints);
+  EXPECT_TRUE(sys.LowLatency);
   EXPECT_EQ(w.Main().Control("LB_UserName")->property("text").toString(), "bob  ");
   EXPECT_TRUE(w.Main().Control("BtnConfig")->toolTip().isEmpty());
 }
@@ -322,7 +324,8 @@ TEST_F(ConfigTest, TheTrayMenuFillsTheDialogExactlyAsTheConfigButton) {
     for (const char* name : {"cbCountry", "cbGender"}) {
       all << Field<QComboBox>(w, name)->currentText();
     }
-    for (const char* name : {"PlaySoundsCheckBox", "CB_ShowHints", "RadioLinkActive"}) {
+    for (const char* name :
+         {"PlaySoundsCheckBox", "CB_ShowHints", "LowLatencyCheckBox", "RadioLinkActive"}) {
       all << (Field<QCheckBox>(w, name)->isChecked() ? "on" : "off");
     }
     all << (Field(w, "EncImage03")->isHidden() ? "no lock" : "lock");
