@@ -120,10 +120,12 @@ int main(int argc, char** argv) {
       std::printf("%9.3f %.*s %.*s\n", now, static_cast<int>(what.size()), what.data(),
                   static_cast<int>(value.size()), value.data());
       if (what == "MainWindow") {
-        // Where the Exit button is, for scripts that click it like a user.
-        const QWidget* exit = shell->Main().Control("LMDMMButton1");
-        const QPoint centre = exit->mapTo(&shell->Main(), exit->rect().center());
-        std::printf("%9.3f Geometry LMDMMButton1 %d %d\n", now, centre.x(), centre.y());
+        // Where the Exit and Config buttons are, for scripts that click them like a user.
+        for (const char* name : {"LMDMMButton1", "BtnConfig"}) {
+          const QWidget* button = shell->Main().Control(name);
+          const QPoint centre = button->mapTo(&shell->Main(), button->rect().center());
+          std::printf("%9.3f Geometry %s %d %d\n", now, name, centre.x(), centre.y());
+        }
       }
       std::fflush(stdout);
     });
