@@ -22,6 +22,7 @@
 #include "protocol/client_datagrams.h"
 #include "protocol/profile_datagram.h"
 #include "protocol/voice_payload.h"
+#include "voice_bench_fixture.h"
 
 namespace corvane {
 namespace {
@@ -30,17 +31,8 @@ using std::chrono_literals::operator""ms;
 
 constexpr std::string_view kPeerId = "100000000001";
 
-class QuietSounds : public SoundPlayer {
- public:
-  using SoundPlayer::PlaySound;
-  void PlaySound(int) override {}
-};
-
-class QuietNotices : public Notices {
- public:
-  void ShowMessage(std::string_view) override {}
-  void ShowWrongVersion() override {}
-};
+using bench::QuietNotices;
+using bench::QuietSounds;
 
 // One started client with chat and profiles, a peer in its table at 10.0.0.2, and a stranger
 // at 10.0.0.3.

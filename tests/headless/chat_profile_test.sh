@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Real test: two corvane-headless on 127.0.0.2 and 127.0.0.3 through corvane-server on
-# 127.0.0.1 say a line to each other and ask each other's profile, on a public channel and
-# on a private enciphered one.
+# Real test: two corvane-headless on 127.0.4.2 and 127.0.4.3 through corvane-server on
+# 127.0.4.1 say a line to each other and ask each other's profile, on a public channel and
+# on a private enciphered one. Loopback addresses of its own: the other real tests may run at
+# the same time.
 # Usage: chat_profile_test.sh SERVER HEADLESS PHOTO.jpg
 set -euo pipefail
 server=$1
@@ -15,7 +16,7 @@ cat >"$work/server.ini" <<'INI'
 channel = 150
 name = Team
 INI
-"$server" --config "$work/server.ini" --bind 127.0.0.1 >"$work/server.log" 2>&1 &
+"$server" --config "$work/server.ini" --bind 127.0.4.1 >"$work/server.log" 2>&1 &
 server_pid=$!
 sleep 0.5
 
@@ -30,7 +31,7 @@ run() {
   local name=$1 address=$2 seconds=$3
   shift 3
   printf '[Software\\%s]\nFirstName="%s"\nCountry="Costa Rica"\n' "$(basename "$headless")" "${name^}" >"$work/$name.ini"
-  "$headless" --server 127.0.0.1 --bind "$address" --alias "$name" --duration "$seconds" \
+  "$headless" --server 127.0.4.1 --bind "$address" --alias "$name" --duration "$seconds" \
     --settings "$work/$name.ini" "$@" >"$work/$name.log" 2>&1 &
 }
 
@@ -49,9 +50,9 @@ expect() {  # expect FILE PATTERN WHAT
 }
 
 # Public channel: each says a line to the other and asks the other's profile.
-run alice 127.0.0.2 8 --say "hello bob" --profile --photo "$photo"
+run alice 127.0.4.2 8 --say "hello bob" --profile --photo "$photo"
 a=$!
-run bob 127.0.0.3 8 --say "hi alice" --profile
+run bob 127.0.4.3 8 --say "hi alice" --profile
 b=$!
 wait_all alice $a bob $b
 expect bob ' Chat alice: hello bob$' "bob never read alice's line"
@@ -62,9 +63,9 @@ expect alice ' Profile bob first "Bob" .* photo none$' "alice never saw bob's pr
 expect alice ' Status Profile Received$' "alice's status never said the profile came"
 
 # Private enciphered channel 150 with a shared pass phrase.
-run carol 127.0.0.2 10 --code Eteam --phrase "river stone" --channel 150 --say "on 150"
+run carol 127.0.4.2 10 --code Eteam --phrase "river stone" --channel 150 --say "on 150"
 c=$!
-run dave 127.0.0.3 10 --code Eteam --phrase "river stone" --channel 150 --profile
+run dave 127.0.4.3 10 --code Eteam --phrase "river stone" --channel 150 --profile
 d=$!
 wait_all carol $c dave $d
 expect dave ' Chat carol: on 150$' "dave never read carol's line on channel 150"
