@@ -439,6 +439,7 @@ TEST_F(ConfigTest, OkAsksTheServerForTheThreeCodesAgainAndRekeysTheCipher) {
   EXPECT_EQ(codes, (std::set<std::string>{"E101", "P102", "P103"}));
   expected.SetKeyFromPhrase("new phrase");
   EXPECT_EQ(a.core->Audio().LbDES.GetKey(), expected.GetKey());
+  EXPECT_EQ(a.core->Views().channel.Fingerprint(), PhraseFingerprint("new phrase"));
   EXPECT_TRUE(a.core->Channels().Row(102).State);
 }
 
