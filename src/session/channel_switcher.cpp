@@ -1,5 +1,6 @@
 #include "session/channel_switcher.h"
 
+#include "features/fingerprint.h"
 #include "protocol/client_datagrams.h"
 
 namespace corvane {
@@ -62,6 +63,8 @@ void ChannelSwitcher::KeyCipherFromCurrentRow() {
   const std::int32_t n = c_.channels.Current;
   c_.channels.EncryptedMode = TChannelControl::Valid(n) && c_.channels.Row(n).Encrypted;
   c_.cipher().SetKeyFromPhrase(c_.channels.CipherPhrase(n));
+  c_.views.channel.SetFingerprint(c_.channels.EncryptedMode ? KeyFingerprint(c_.cipher().GetKey())
+                                                            : std::string());
 }
 
 void ChannelSwitcher::ShowChannel(std::int32_t n) {

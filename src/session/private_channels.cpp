@@ -1,5 +1,6 @@
 #include "session/private_channels.h"
 
+#include "features/fingerprint.h"
 #include "protocol/client_datagrams.h"
 
 namespace corvane {
@@ -61,7 +62,10 @@ void PrivateChannels::OnReply(const TControlDatagram& reply) {
     TChannelEntry& row = c_.channels.Row(n);
     row.Encrypted = code.front() == 'E';
     row.Key = std::string_view(PassPhrase(k)).substr(0, kMaxPassPhrase);
-    if (n == c_.channels.Current) c_.cipher().SetKeyFromPhrase(c_.channels.CipherPhrase(n));
+    if (n != c_.channels.Current) continue;
+    c_.cipher().SetKeyFromPhrase(c_.channels.CipherPhrase(n));
+    c_.views.channel.SetFingerprint(row.Encrypted ? KeyFingerprint(c_.cipher().GetKey())
+                                                  : std::string());
   }
 }
 

@@ -29,6 +29,12 @@ void ChannelDisplayModel::SetLocked(bool locked) {
   changes_.Report("ChannelLock", locked ? "on" : "off");
 }
 
+void ChannelDisplayModel::SetFingerprint(std::string fingerprint) {
+  if (fingerprint == fingerprint_) return;
+  fingerprint_ = std::move(fingerprint);
+  changes_.Report("ChannelFingerprint", fingerprint_);
+}
+
 void ChannelDisplayModel::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/client_core.h"
+#include "features/fingerprint.h"
 #include "shell/centre_on_screen.h"
 #include "shell/config_entries.h"
 #include "shell/desktop_notices.h"
@@ -160,6 +161,13 @@ void TF_Config::CodeChanged(int row) {
   const bool enciphered = EncipheredCode(Latin1(codes_[row]->text()));
   locks_[row]->setVisible(enciphered);
   keys_[row]->setEnabled(enciphered);
+  ShowKeyFingerprint(row);
+}
+
+void TF_Config::ShowKeyFingerprint(int row) {
+  // A key that a plain channel's code leaves unused has no fingerprint to compare.
+  const bool used = keys_[row]->isEnabled();
+  prints_[row]->setText(Latin1(used ? PhraseFingerprint(Latin1(keys_[row]->text())) : ""));
 }
 
 void TF_Config::ShowPhoto() {

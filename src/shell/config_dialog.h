@@ -71,6 +71,7 @@ class TF_Config : public QDialog {
   void Fill(const ConfigEntries& entries);
   ConfigEntries Entries() const;
   void CodeChanged(int row);
+  void ShowKeyFingerprint(int row);
   void ShowPhoto();
   void LoadPhoto();
   void ClearPhoto();
@@ -98,6 +99,7 @@ class TF_Config : public QDialog {
   std::array<QLineEdit*, 3> codes_{};
   std::array<QLineEdit*, 3> keys_{};
   std::array<QLabel*, 3> locks_{};
+  std::array<QLabel*, 3> prints_{};
   QCheckBox* radio_active_ = nullptr;
   QLineEdit* radio_channel_ = nullptr;
   std::map<std::string, QWidget*, std::less<>> controls_;

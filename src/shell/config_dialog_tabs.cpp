@@ -186,7 +186,13 @@ QWidget* TF_Config::BuildChannelsTab() {
     grid->addWidget(codes_[r], r + 2, 1);
     grid->addWidget(locks_[r], r + 2, 2);
     grid->addWidget(keys_[r], r + 2, 3);
+    // The fingerprint of the key as typed, to compare with the other members' windows.
+    prints_[r] = Add("LB_KeyFingerprint" + n, new QLabel);
+    prints_[r]->setMinimumWidth(
+        prints_[r]->fontMetrics().horizontalAdvance(QStringLiteral("0000 0000")));
+    grid->addWidget(prints_[r], r + 2, 4);
     connect(codes_[r], &QLineEdit::textChanged, this, [this, r] { CodeChanged(r); });
+    connect(keys_[r], &QLineEdit::textChanged, this, [this, r] { ShowKeyFingerprint(r); });
     CodeChanged(r);
   }
   grid->setColumnStretch(1, 2);

@@ -144,14 +144,16 @@ void TF_Main::BuildPanel() {
   channel_name_->setMinimumWidth(140);
   lock_ = add("ImgLock", new QLabel);
   lock_->setPixmap(LockIcon().pixmap(16, 16));
-  lock_->setToolTip(tr("This channel is enciphered"));
   lock_->setVisible(false);
+  fingerprint_ = add("LB_KeyFingerprint", new QLabel);
+  ShowFingerprint({});
   channel_row->addWidget(previous);
   channel_row->addSpacing(6);
   channel_row->addWidget(channel_number_);
   channel_row->addSpacing(10);
   channel_row->addWidget(channel_name_, 1);
   channel_row->addWidget(lock_);
+  channel_row->addWidget(fingerprint_);
   channel_row->addSpacing(6);
   channel_row->addWidget(next);
 
@@ -281,6 +283,14 @@ void TF_Main::BuildPanel() {
   connect(minimize_, &QToolButton::clicked, this, [this] { Minimize(); });
 }
 
+void TF_Main::ShowFingerprint(std::string_view fingerprint) {
+  // The fingerprint lets members compare their keys aloud without saying the phrase.
+  fingerprint_->setText(Latin1(fingerprint));
+  fingerprint_->setVisible(!fingerprint.empty());
+  lock_->setToolTip(fingerprint.empty() ? tr("This channel is enciphered")
+                                        : tr("Key fingerprint: %1").arg(Latin1(fingerprint)));
+}
+
 void TF_Main::SyncFromModels() {
   ViewState& views = core_.Views();
   for (const auto& [name, led] : leds_) led->SetLit(views.leds.Lit(name));
@@ -289,6 +299,7 @@ void TF_Main::SyncFromModels() {
   channel_number_->SetLit(views.channel.Enabled());
   channel_name_->setText(Latin1(views.channel.Name()));
   lock_->setVisible(views.channel.Locked());
+  ShowFingerprint(views.channel.Fingerprint());
   for (int slot = 1; slot <= 3; ++slot) ShowPrivateLight(slot);
   ShowStatusLine(views.status.Fresh());
   user_name_->setText(Latin1(views.user_name));
@@ -312,6 +323,8 @@ void TF_Main::OnViewChange(std::string_view what, std::string_view value) {
     channel_name_->setText(Latin1(value));
   } else if (what == "ChannelLock") {
     lock_->setVisible(on);
+  } else if (what == "ChannelFingerprint") {
+    ShowFingerprint(value);
   } else if (what == "ChannelEnabled") {
     channel_number_->SetLit(on);
   } else if (what == "Status") {

@@ -69,6 +69,7 @@ class TF_Main : public QWidget {
   QString PeerDetails(int line) const;
   void ShowStatusLine(bool fresh);
   void ShowPrivateLight(int slot);
+  void ShowFingerprint(std::string_view fingerprint);
   // The peer selected in the member list; null for none.
   TClient* SelectedPeer();
   void TextChatClicked();
@@ -84,6 +85,7 @@ class TF_Main : public QWidget {
   LedNumberWidget* channel_number_ = nullptr;
   QLabel* channel_name_ = nullptr;
   QLabel* lock_ = nullptr;
+  QLabel* fingerprint_ = nullptr;
   MemberListView* members_ = nullptr;
   HoldButton* talk_ = nullptr;
   QPushButton* vox_ = nullptr;

@@ -53,6 +53,7 @@ wait_all alice $a bob $b
 grep -q 'MemberList insert 0 bob$' "$work/alice.log" || fail "alice never saw bob"
 grep -q 'MemberList insert 0 alice$' "$work/bob.log" || fail "bob never saw alice"
 grep -q 'MemberList remove 0' "$work/alice.log" || fail "alice never saw bob leave"
+! grep -q 'ChannelFingerprint .' "$work/alice.log" || fail "a plain channel shows a key fingerprint"
 
 # Private enciphered channel 150 through the code "Eteam" and a shared pass phrase.
 run carol 127.0.0.2 9 --code Eteam --phrase "river stone" --channel 150
@@ -62,6 +63,9 @@ d=$!
 wait_all carol $c dave $d
 grep -q 'ChannelNumber 150' "$work/carol.log" || fail "carol never reached channel 150"
 grep -q 'ChannelLock on' "$work/carol.log" || fail "channel 150 is not shown enciphered"
+print=$(grep -o 'ChannelFingerprint [0-9A-F]\{4\} [0-9A-F]\{4\}$' "$work/carol.log" | tail -n 1)
+[ -n "$print" ] || fail "carol shows no key fingerprint"
+grep -qF "$print" "$work/dave.log" || fail "dave does not show carol's key fingerprint ($print)"
 grep -Eq 'MemberList (insert 0|set 0) dave;1$' "$work/carol.log" ||
   fail "carol never saw dave with a matching pass phrase"
 grep -q 'MemberList remove 0' "$work/carol.log" || fail "carol never saw dave leave"

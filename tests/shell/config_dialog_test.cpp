@@ -16,6 +16,7 @@
 #include <QTest>
 #include <set>
 
+#include "features/fingerprint.h"
 #include "features/lb_des.h"
 #include "platform/jpeg/jpeg_decoder.h"
 #include "platform/jpeg/jpeg_encoder.h"
@@ -170,6 +171,37 @@ TEST_F(ConfigTest, TheLockAndTheKeyFieldFollowTheCodesFirstLetterAsTyped) {
     EXPECT_EQ(!lock->isHidden(), step.lock) << step.text.toStdString();
     EXPECT_EQ(key->isEnabled(), step.lock) << step.text.toStdString();
   }
+}
+
+TEST_F(ConfigTest, EachKeyFieldShowsTheFingerprintOfItsKeyAsTyped) {
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr, [](MemorySettingsStore& s) {
+    SetText(s, "ChannelKey001", "E1");
+    SetText(s, "ChannelEnc001", "stored");
+  });
+  DesktopShell& w = Windows(a);
+  Open(w);
+  const auto print = [&](int row) {
+    return Field<QLabel>(w, "LB_KeyFingerprint0" + std::to_string(row))->text().toStdString();
+  };
+  EXPECT_EQ(print(1), PhraseFingerprint("stored"));
+  EXPECT_EQ(print(2), "");
+  EXPECT_EQ(print(3), "");
+  Type(w, "PrivChannelKey02", "E2");
+  auto* key = Field<QLineEdit>(w, "PrivChannelEnc02");
+  std::string typed;
+  for (const char c : std::string("Key")) {
+    QTest::keyClicks(key, QString(QChar(c)));
+    typed += c;
+    EXPECT_EQ(print(2), PhraseFingerprint(typed)) << typed;
+  }
+  // A plain channel's code leaves the key unused: no fingerprint until the code is an E again.
+  Type(w, "PrivChannelKey02", "P2");
+  EXPECT_EQ(print(2), "");
+  Type(w, "PrivChannelKey02", "E2");
+  EXPECT_EQ(print(2), PhraseFingerprint("Key"));
+  key->clear();
+  EXPECT_EQ(print(2), "");
+  EXPECT_EQ(print(1), PhraseFingerprint("stored"));
 }
 
 TEST_F(ConfigTest, LoadTakesPicturesUpToTwentyThousandBytes) {
@@ -407,6 +439,7 @@ TEST_F(ConfigTest, OkAsksTheServerForTheThreeCodesAgainAndRekeysTheCipher) {
   EXPECT_EQ(codes, (std::set<std::string>{"E101", "P102", "P103"}));
   expected.SetKeyFromPhrase("new phrase");
   EXPECT_EQ(a.core->Audio().LbDES.GetKey(), expected.GetKey());
+  EXPECT_EQ(a.core->Views().channel.Fingerprint(), PhraseFingerprint("new phrase"));
   EXPECT_TRUE(a.core->Channels().Row(102).State);
 }
 

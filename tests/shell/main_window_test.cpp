@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "features/fingerprint.h"
 #include "features/profile_window.h"
 #include "features/text_chat_window.h"
 #include "session/firewall_warning.h"
@@ -192,6 +193,44 @@ TEST_F(WindowTest, PrivateLightsThatAreDarkOrCurrentDoNothing) {
   world_.RunFor(2s);
   EXPECT_EQ(a.core->Channels().Current, channel);
   EXPECT_EQ(a.sounds.played.size(), sounds);  // no channel switch, no click
+}
+
+TEST_F(WindowTest, TheLockCarriesTheKeyFingerprintOnlyOnAnEncipheredChannel) {
+  ServerConfig config;
+  config.private_codes["E123"] = {.number = 123, .name = "Sealed", .state = true};
+  config.private_codes["P124"] = {.number = 124, .name = "Open", .state = true};
+  StartServer(config);
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr, [](MemorySettingsStore& s) {
+    SetText(s, "ChannelKey001", "E123");
+    SetText(s, "ChannelEnc001", "our phrase");
+    SetText(s, "ChannelKey002", "P124");
+  });
+  world_.RunFor(5s);
+  DesktopShell& w = Windows(a);
+  auto* lock = Control<QLabel>(w, "ImgLock");
+  auto* print = Control<QLabel>(w, "LB_KeyFingerprint");
+  const auto expect_shown = [&](const QString& fingerprint) {
+    EXPECT_EQ(print->text(), fingerprint);
+    EXPECT_EQ(print->isHidden(), fingerprint.isEmpty());
+    EXPECT_EQ(lock->isHidden(), fingerprint.isEmpty());
+    EXPECT_EQ(lock->toolTip(), fingerprint.isEmpty() ? QStringLiteral("This channel is enciphered")
+                                                     : "Key fingerprint: " + fingerprint);
+  };
+  expect_shown({});
+  const QString ours = QString::fromStdString(PhraseFingerprint("our phrase"));
+  Click(w, "PVC1");
+  world_.RunFor(2s);
+  ASSERT_EQ(a.core->Channels().Current, 123);
+  expect_shown(ours);
+  Click(w, "PVC2");
+  world_.RunFor(2s);
+  ASSERT_EQ(a.core->Channels().Current, 124);
+  expect_shown({});
+  // Windows opened on an enciphered channel show its fingerprint at once.
+  Click(w, "PVC1");
+  world_.RunFor(2s);
+  expect_shown(ours);
+  EXPECT_EQ(Control<QLabel>(Windows(a), "LB_KeyFingerprint")->text(), ours);
 }
 
 TEST_F(WindowTest, AltLShowsTheLogAndOtherKeysDoNot) {

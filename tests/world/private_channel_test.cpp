@@ -1,4 +1,5 @@
 // Private channel requests and replies over the network.
+#include "features/fingerprint.h"
 #include "world/world_fixture.h"
 
 namespace corvane {
@@ -69,6 +70,42 @@ TEST_F(WorldTest, AnAnswerThatArrivesBeforeStartUpStillOpensItsChannel) {
   EXPECT_EQ(a.core->Channels().Row(102).Name, "Private 102");
   Act(a, [](ClientCore& core) { core.ClickPrivateLight(1); });
   EXPECT_EQ(a.core->Channels().Current, 102);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Members who typed one phrase see one fingerprint beside the lock; another phrase shows
+// another, and a plain channel shows none.
+TEST_F(WorldTest, TheLockShowsTheFingerprintOfTheKeyInUse) {
+  ServerConfig config;
+  config.private_codes["E1234"] = {.number = 103, .name = "Secret", .state = true};
+  config.private_codes["P1234"] = {.number = 104, .name = "Plain", .state = true};
+  StartServer(config);
+  const auto member = [](std::string code, std::string phrase) {
+    return [code, phrase](MemorySettingsStore& store) {
+      SetFlag(store, "PrivateOnly", true);
+      SetText(store, "ChannelKey001", code);
+      SetText(store, "ChannelEnc001", phrase);
+    };
+  };
+  WorldClient& a = AddClient("alice", "203.0.113.5", nullptr, member("E1234", "same phrase"));
+  WorldClient& b = AddClient("bob", "203.0.113.6", nullptr, member("E1234", "same phrase"));
+  WorldClient& c = AddClient("carol", "203.0.113.7", nullptr, member("E1234", "Same phrase"));
+  WorldClient& d = AddClient("dave", "203.0.113.8", nullptr, member("P1234", "same phrase"));
+  world_.RunFor(3s);
+  ASSERT_EQ(a.core->Channels().Current, 103);
+  ASSERT_EQ(d.core->Channels().Current, 104);
+  const std::string shown = a.core->Views().channel.Fingerprint();
+  EXPECT_EQ(shown, PhraseFingerprint("same phrase"));
+  EXPECT_EQ(b.core->Views().channel.Fingerprint(), shown);
+  EXPECT_NE(c.core->Views().channel.Fingerprint(), shown);
+  EXPECT_FALSE(c.core->Views().channel.Fingerprint().empty());
+  EXPECT_FALSE(d.core->Views().channel.Locked());
+  EXPECT_EQ(d.core->Views().channel.Fingerprint(), "");
 }
 
 }  // namespace
