@@ -30,6 +30,7 @@ wait_for() {  # FILE PATTERN SECONDS
 }
 
 corvane_xvfb_start 1280x800x24
+export QT_QPA_PLATFORM=xcb  # the real X server, whatever the caller chose
 corvane_pulse_start "$work/pulse"
 espeak-ng -v en -s 150 -w "$work/speech.wav" \
   "This is the talker. It speaks for a whole minute so that both clients hear it."

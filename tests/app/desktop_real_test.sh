@@ -14,6 +14,8 @@ source "$here/../../scripts/lib/xvfb.sh"
 work=$(mktemp -d)
 cleanup() {
   kill $(jobs -p) 2>/dev/null || true
+  sleep 0.5
+  kill -9 $(jobs -p) 2>/dev/null || true
   wait 2>/dev/null || true
   corvane_xvfb_stop
   rm -rf "$work"
@@ -38,6 +40,8 @@ for tool in Xvfb xdotool sox; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 corvane_xvfb_start || fail "Xvfb did not start"
+# The real X server, whatever platform the other tests run on (the test script sets offscreen).
+export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -74,7 +78,8 @@ kill -0 $desk 2>/dev/null || fail "the first copy ended"
 # Exit, clicked like a user: the trace gives the button's place in the window.
 read -r x y < <(sed -n 's/.* Geometry LMDMMButton1 \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$work/desk.log" | tail -1)
 [[ -n ${x:-} ]] || fail "no geometry of the Exit button"
-window=$(xdotool search --sync --onlyvisible --name '^Corvane$' | head -1)
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Corvane$' | head -1) || true
+[[ -n $window ]] || fail "no Corvane window on the X server"
 xdotool mousemove --window "$window" "$x" "$y" click 1
 for _ in $(seq 100); do kill -0 $desk 2>/dev/null || break; sleep 0.1; done
 kill -0 $desk 2>/dev/null && fail "Exit did not end the program"

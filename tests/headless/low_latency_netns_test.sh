@@ -3,10 +3,10 @@
 # delays every frame by 20 ms plus or minus 15 ms, between two network namespaces, once with
 # the listener's low-latency pre-roll off and once on. Client A (with corvane-server beside
 # it) plays espeak-ng speech with the talk button held; client B records what it plays and
-# prints its pre-roll and jitter. Both recordings must carry the speech's envelope, and the
-# words must reach B's speaker sooner with the setting on; the two delays are printed.
+# prints its pre-roll and jitter. Both recordings must carry the speech's envelope, and B
+# must start the words after fewer blocks with the setting on; the two delays are printed.
 # Usage: low_latency_netns_test.sh SERVER HEADLESS WAVCOMPARE DELAYRELAY. Exit 77: cannot
-# run here (skipped). CORVANE_TEST_KEEP=1 keeps the files and prints where.
+# run here (skipped; with CI=true a failure). CORVANE_TEST_KEEP=1 keeps the files.
 set -euo pipefail
 server=$1
 headless=$2
@@ -98,5 +98,11 @@ off=$(talk off)
 on=$(talk on --low-latency)
 echo "words reach B's speaker after ${off} ms of the recording with the pre-roll of 15 blocks," \
   "after ${on} ms with the low-latency pre-roll: $((off - on)) ms sooner"
-[ $((off - on)) -ge 250 ] || fail "the low-latency pre-roll saves only $((off - on)) ms"
+# The lags count from each recording's start, so they carry the start-up timing of both
+# clients as well: on a busy machine they only inform. What decides is the pre-roll B used:
+# the full 15 blocks with the setting off, fewer with it on.
+preroll() { grep ' Receive alice pre-roll ' "$work/$1-b.log" | tail -n 1 | sed 's/.*pre-roll \([0-9]*\) blocks.*/\1/'; }
+[ "$(preroll off)" = 15 ] || fail "without the setting B's pre-roll was $(preroll off) blocks, not 15"
+[ -n "$(preroll on)" ] && [ "$(preroll on)" -lt 15 ] ||
+  fail "with the setting B's pre-roll was $(preroll on) blocks"
 echo "PASS"
