@@ -21,7 +21,7 @@ class Feeder : public TdeAudioComponent {
     std::vector<std::int16_t> samples;
     for (int i = 0; i < frames; ++i) samples.insert(samples.end(), {left, right});
     std::vector<std::uint8_t> bytes(samples.size() * 2);
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
     subject.Notify(bytes.data(), bytes.size());
   }
   TdeWaveFormat format = TdeAudioControlSource::AnalysisFormat();
