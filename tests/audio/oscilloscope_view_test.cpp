@@ -18,10 +18,15 @@ class Feeder : public TdeAudioComponent {
  public:
   IdeAudioSubject* AsAudioSubject() override { return &subject; }
   void Feed(std::int16_t left, std::int16_t right, int frames) {
-    std::vector<std::int16_t> samples;
-    for (int i = 0; i < frames; ++i) samples.insert(samples.end(), {left, right});
-    std::vector<std::uint8_t> bytes(samples.size() * 2);
-    if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
+    // Little-endian 16-bit samples, left then right for each frame.
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < frames; ++i) {
+      for (const std::int16_t sample : {left, right}) {
+        const auto value = static_cast<std::uint16_t>(sample);
+        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+      }
+    }
     subject.Notify(bytes.data(), bytes.size());
   }
   TdeWaveFormat format = TdeAudioControlSource::AnalysisFormat();
