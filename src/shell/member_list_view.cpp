@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QToolTip>
 #include <charconv>
+#include <memory>
 
 #include "shell/panel_icons.h"
 
@@ -65,10 +66,12 @@ void MemberListView::Apply(std::string_view report) {
   if (report.starts_with("insert ") && index >= 0 && index < lines && count() + 1 == lines) {
     insertItem(index, MakeItem(static_cast<std::size_t>(index)));
   } else if (report.starts_with("set ") && index >= 0 && index < count() && count() == lines) {
-    const bool selected = currentRow() == index;
-    delete takeItem(index);
-    insertItem(index, MakeItem(static_cast<std::size_t>(index)));
-    if (selected) setCurrentRow(index);
+    // The line changes in place, so the selection is never touched.
+    const std::unique_ptr<QListWidgetItem> fresh(MakeItem(static_cast<std::size_t>(index)));
+    QListWidgetItem* line = item(index);
+    line->setText(fresh->text());
+    line->setIcon(fresh->icon());
+    line->setToolTip(fresh->toolTip());
   } else if (report.starts_with("remove ") && index >= 0 && index < count() &&
              count() - 1 == lines) {
     delete takeItem(index);
