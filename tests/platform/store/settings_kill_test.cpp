@@ -50,6 +50,20 @@ pid_t StartSaver(const std::string& path) {
   return byte == 1 ? pid : -1;
 }
 
+// A kill inside the last step of a save may leave its temporary file behind, named after the
+// settings file; nothing else may be left, and no file is ever set aside as damaged. The
+// leftovers are removed: the forked savers all inherit the parent's random state and so try
+// the same temporary names in the same order, where separate program runs would not; sixteen
+// leftovers of earlier kills would make the next save fail for want of a free name.
+void RemoveLeftTemporaryFiles(const QString& folder) {
+  const QRegularExpression temporary("^settings\\.ini\\.\\w{6}$");
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+    if (name == "settings.ini") continue;
+    EXPECT_TRUE(temporary.match(name).hasMatch()) << name.toStdString();
+    if (temporary.match(name).hasMatch()) QFile::remove(folder + '/' + name);
+  }
+}
+
 TEST(SettingsKillTest, AKillWhileSavingLeavesTheOldOrTheNewFile) {
   // In memory where the machine offers it: a kill waits for the write to disk it interrupts,
   // and what survives a kill does not depend on the disk.
@@ -88,6 +102,7 @@ TEST(SettingsKillTest, AKillWhileSavingLeavesTheOldOrTheNewFile) {
     const std::optional<int> now = CompleteGeneration(store);
     ASSERT_TRUE(now.has_value()) << "a mixed or partial file after kill " << kill_number;
     ASSERT_GE(*now, generation) << "an older file came back after kill " << kill_number;
+    RemoveLeftTemporaryFiles(dir.path());
     unchanged += *now == generation;
     advanced += *now > generation;
     generation = *now;
@@ -95,13 +110,6 @@ TEST(SettingsKillTest, AKillWhileSavingLeavesTheOldOrTheNewFile) {
   // Some kills came before the saver had finished its first save, others after it had saved.
   EXPECT_GT(advanced, 0);
   EXPECT_GT(unchanged, 0);
-  // A kill inside the last step of a save may leave its temporary file behind, named after
-  // the settings file; nothing else is left, and no file was ever set aside as damaged.
-  for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
-    EXPECT_TRUE(name == "settings.ini" ||
-                QRegularExpression("^settings\\.ini\\.\\w{6}$").match(name).hasMatch())
-        << name.toStdString();
-  }
 }
 
 }  // namespace
