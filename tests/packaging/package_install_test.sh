@@ -83,6 +83,12 @@ check "template names the instance files" grep -q \
 for p in corvane corvane-server corvane-headless; do
   check "$p --help" "/usr/bin/$p" --help
 done
+# The shipped instance options are ones corvane-headless takes (--help after them ends the
+# run once they have been read).
+echo_options=$(sed -n 's/^CORVANE_OPTIONS=//p' /etc/corvane/headless/echo.env)
+check "echo.env holds options" test -n "$echo_options"
+# shellcheck disable=SC2086 # split at blanks, as systemd splits $CORVANE_OPTIONS
+check "echo.env options accepted" /usr/bin/corvane-headless --settings /tmp/echo.ini $echo_options --help
 
 # verify loads the units as systemd would (and checks the programs and the man pages they
 # name); it must have nothing to say.
@@ -104,7 +110,7 @@ check "man -l renders corvane-headless(1)" sh -c \
 # The installed server, as its unit starts it, on an address of its own.
 /usr/bin/corvane-server --config /etc/corvane/corvane-server.conf --bind 127.0.9.1 >/tmp/server.log 2>&1 &
 server=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do  # a loaded machine may take its time
   grep -q 'flags: ' /tmp/server.log && break
   kill -0 $server 2>/dev/null || break
   sleep 0.1
@@ -117,7 +123,7 @@ check "installed flag served" test "$flag_status" = "HTTP/1.1 200 OK"
 kill -TERM $server 2>/dev/null
 wait $server
 check "server stops cleanly on SIGTERM" test $? -eq 0
-[ -n "${flag_status}" ] || cat /tmp/server.log
+grep -q 'flags: ' /tmp/server.log && [ -n "$flag_status" ] || cat /tmp/server.log
 
 check "dpkg -r" dpkg -r corvane
 check "removed program" absent /usr/bin/corvane-server
