@@ -13,6 +13,8 @@ namespace {
 // How long after the last request to the server a reply is still waited for.
 constexpr Millis kReplyGrace{5000};
 
+constexpr std::string_view kRadioTimeOutMessage = "Radio link time-out: transmitter released";
+
 std::string LocalClockText() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -97,6 +99,7 @@ void ClientCore::Start() {
     return;
   }
   socket_->SetHandler(this);
+  if (foot_switch_) foot_switch_->Start();
   audio_->SetReceiveHandler([this](std::span<const std::uint8_t> data, const Endpoint& from) {
     PeerUDPRead(data, from);
   });
@@ -136,8 +139,22 @@ void ClientCore::CreateVoice() {
     radio_ = std::make_unique<TRadioLink>(
         runtime_, *services_.serial, [this] { return audio_ && audio_->Transmitting; },
         [this] { return sys_ ? sys_->Record.RadioLinkPort : std::string(); });
+    radio_->SetTimeLimit([this] {
+      return sys_ ? Millis(std::int64_t{sys_->Record.RadioLinkTimeout} * 1000)
+                  : TRadioLink::kDefaultTimeLimit;
+    });
     radio_->OnMicLed = [this](bool lit) { views_.leds.Set("RadioMicLed", lit); };
     radio_->OnPortError = [this](const std::string& error) { ShowStatus(error); };
+    radio_->OnTimeOut = [this] { ShowStatus(std::string(kRadioTimeOutMessage)); };
+  }
+  // The foot switch holds talk as the talk button does; it reads its port setting at every
+  // start, so a changed setting takes effect when the configuration is confirmed.
+  if (services_.foot_switch != nullptr) {
+    foot_switch_ = std::make_unique<TFootSwitch>(runtime_, *services_.foot_switch, [this] {
+      return sys_ ? sys_->Record.PttSwitchPort : std::string();
+    });
+    foot_switch_->OnTalk = [this](bool held) { held ? PressTalk() : ReleaseTalk(); };
+    foot_switch_->OnPortError = [this](const std::string& error) { ShowStatus(error); };
   }
   transmitter_ = std::make_unique<VoiceTransmitter>(
       *context_, timers_->ManualTrans, [this](std::string text) { ShowStatus(std::move(text)); });
@@ -299,6 +316,7 @@ bool ClientCore::ConfigConfirmed() {
     return false;
   }
   switcher_->KeyCipherFromCurrentRow();
+  if (foot_switch_) foot_switch_->Start();
   return true;
 }
 
@@ -397,7 +415,9 @@ void ClientCore::Quiet() {
     socket_->Close();
   }
   if (audio_) audio_->Close();
+  // Whatever ends the client, the radio's lines drop and the foot switch lets go.
   if (radio_) radio_->ReleaseRadio();
+  if (foot_switch_) foot_switch_->Stop();
 }
 
 void ClientCore::FreeModules() {
@@ -405,6 +425,7 @@ void ClientCore::FreeModules() {
   transmitter_.reset();
   receiver_.reset();
   radio_.reset();
+  foot_switch_.reset();
   timers_.reset();
   if (context_) context_->timers = {};
   probe_.reset();

@@ -8,6 +8,7 @@
 
 #include "app/sys_module.h"
 #include "app/timers.h"
+#include "features/foot_switch.h"
 #include "features/radio_link.h"
 #include "platform/runtime/runtime.h"
 #include "platform/serial/serial_port.h"
@@ -70,6 +71,8 @@ struct ClientCoreServices {
   // The radio link's port (QtSerialPort, FakeSerialPort). Null: there is no radio link and
   // voice never keys.
   SerialPort* serial = nullptr;
+  // The foot switch's port (the PttSwitchPort setting names the device). Null: no foot switch.
+  SerialPort* foot_switch = nullptr;
 };
 
 // One client: the modules (TSys, TAudio, TSocket, TTimers), the channel table, the session
@@ -164,6 +167,8 @@ class ClientCore : private ControlHandler {
   VoiceReceiver& Receiver() { return *receiver_; }
   // Null when the program gave no serial port.
   TRadioLink* RadioLink() { return radio_.get(); }
+  // Null when the program gave no foot switch port.
+  TFootSwitch* FootSwitch() { return foot_switch_.get(); }
   bool Started() const { return sys_ != nullptr; }
 
   // The address sent as LanAddress.
@@ -218,6 +223,7 @@ class ClientCore : private ControlHandler {
   std::unique_ptr<NatProbe> probe_;
   std::unique_ptr<TTimers> timers_;
   std::unique_ptr<TRadioLink> radio_;
+  std::unique_ptr<TFootSwitch> foot_switch_;
   std::unique_ptr<VoiceTransmitter> transmitter_;
   std::unique_ptr<VoiceReceiver> receiver_;
 

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QtSerialPort serial;
+  QtSerialPort foot_switch;
 
   ClientCoreOptions core_options;
   core_options.settings_section = SettingsSection(argv[0]);
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
   ClientCoreServices services{sounds, notices};
   services.wave = voice->Devices();
   services.serial = &serial;
+  services.foot_switch = &foot_switch;
   auto core = std::make_unique<ClientCore>(runtime, store, services, core_options);
   core->SetTerminateHandler([](int status) { QCoreApplication::exit(status); });
   auto shell =
@@ -161,6 +163,9 @@ int main(int argc, char** argv) {
   mover.reset();
   end.reset();
   shell.reset();
+  // The lines drop even when the loop ended some other way than through the core.
+  serial.Close();
+  foot_switch.Close();
   // Everything is said and saved. Qt Multimedia's sound server client may abort in its own
   // clean-up at exit, which would turn a good run into a crash: end here instead.
   std::fflush(nullptr);

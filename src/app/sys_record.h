@@ -12,6 +12,8 @@ namespace corvane {
 inline constexpr std::string_view kDefaultServerHost = "rendezvous.corvane.net";
 // The radio link's serial device when the settings name none.
 inline constexpr std::string_view kDefaultRadioLinkPort = "/dev/ttyS0";
+// The radio link's transmit time-out, in seconds, when the settings name none.
+inline constexpr std::int32_t kDefaultRadioLinkTimeout = 180;
 
 // The client's settings and session values: one record per client, passed by reference.
 // Settings are filled by LoadSettings (which applies their defaults) and written back by
@@ -47,6 +49,9 @@ struct TSysRecord {
   bool LowLatency{};          // players hold a pre-roll that follows the jitter, not 15 blocks
   std::string FlagBaseUrl;    // where flag pictures come from; empty: the flag service beside
                               // the rendezvous server (see shell/flag_base_url.h)
+  std::int32_t RadioLinkTimeout{};  // seconds the radio stays keyed at most at a stretch; 0: no
+                                    // limit
+  std::string PttSwitchPort;        // the serial device whose CTS holds talk; empty: none
 
   // Session values.
   ShortString<12> ClientID;          // twelve digits 0 to 8, made once per run

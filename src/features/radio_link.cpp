@@ -9,8 +9,10 @@ TRadioLink::TRadioLink(Runtime& runtime, SerialPort& port, std::function<bool()>
     : port_(port),
       transmitting_(std::move(transmitting)),
       port_name_(std::move(port_name)),
-      ptt_timer_(runtime, kReleaseDelay, false) {
+      ptt_timer_(runtime, kReleaseDelay, false),
+      limit_timer_(runtime, kDefaultTimeLimit, false) {
   ptt_timer_.OnTimer = [this] { ReleaseRadio(); };
+  limit_timer_.OnTimer = [this] { TimeOut(); };
 }
 
 TRadioLink::~TRadioLink() {
@@ -19,16 +21,44 @@ TRadioLink::~TRadioLink() {
 
 void TRadioLink::KeyRadio() {
   if (transmitting_ && transmitting_()) return;
-  SetMicLed(true);
   ptt_timer_.SetEnabled(false);
-  if (!port_.IsOpen() && !OpenPort()) return;
+  if (timed_out_) {
+    // Voice goes on: the pause that ends the time-out starts again.
+    ptt_timer_.SetEnabled(true);
+    return;
+  }
+  if (!port_.IsOpen()) {
+    if (!OpenPort()) {
+      SetMicLed(false);
+      return;
+    }
+    const Millis limit = time_limit_ ? time_limit_() : kDefaultTimeLimit;
+    if (limit > Millis::zero()) {
+      limit_timer_.SetInterval(limit);
+      limit_timer_.SetEnabled(true);
+    }
+    // What the device reports, not what was asked for: a port whose lines did not rise keys
+    // nothing, and the LED says so.
+    SetMicLed(port_.LinesUp());
+  }
   ptt_timer_.SetEnabled(true);
 }
 
 void TRadioLink::ReleaseRadio() {
+  timed_out_ = false;
+  limit_timer_.SetEnabled(false);
   SetMicLed(false);
   port_.Close();
   ptt_timer_.SetEnabled(false);
+}
+
+void TRadioLink::TimeOut() {
+  limit_timer_.SetEnabled(false);
+  timed_out_ = true;
+  port_.Close();
+  SetMicLed(false);
+  // PTTTimer1 keeps running from the last keying: when it runs out, voice has paused.
+  if (OnTimeOut) OnTimeOut();
 }
 
 bool TRadioLink::OpenPort() {

@@ -21,6 +21,7 @@
 #include "platform/runtime/qt_runtime.h"
 #include "platform/runtime/stop_signals.h"
 #include "platform/runtime/timer.h"
+#include "platform/serial/qt_serial_port.h"
 #include "platform/store/file_settings_store.h"
 #include "shell/country_table.h"
 #include "shell/settings_section.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
   ClientCoreServices services{sounds, notices};
   services.wave = voice->Devices();
   services.serial = voice->Serial();
+  QtSerialPort foot_switch;
+  services.foot_switch = &foot_switch;
   ClientCore core(runtime, store, services, core_options);
   core.Views().changes.SetListener(print);
   core.SetTerminateHandler([](int status) { QCoreApplication::exit(status); });
@@ -125,6 +128,9 @@ int main(int argc, char** argv) {
   mover.reset();
   timing.reset();
   end.reset();
+  // The lines drop even when the loop ended some other way than through the core.
+  if (SerialPort* radio = voice->Serial()) radio->Close();
+  foot_switch.Close();
   if (std::string error; !voice->Finish(error)) {
     std::cerr << "corvane-headless: " << error << '\n';
     if (status == 0) status = 1;

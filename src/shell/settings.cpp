@@ -84,6 +84,10 @@ void Settings::LoadSettings() {
   sys_.RadioLinkPort = store_.ReadString(s, "RadioLinkPort", kDefaultRadioLinkPort);
   sys_.LowLatency = store_.ReadBool(s, "LowLatency", false);
   sys_.FlagBaseUrl = store_.ReadString(s, "FlagBaseUrl", "");
+  sys_.RadioLinkTimeout = store_.ReadInteger(s, "RadioLinkTimeout", kDefaultRadioLinkTimeout);
+  // Only 0 turns the time-out off; a negative value is no setting anyone meant.
+  if (sys_.RadioLinkTimeout < 0) sys_.RadioLinkTimeout = kDefaultRadioLinkTimeout;
+  sys_.PttSwitchPort = store_.ReadString(s, "PttSwitchPort", "");
   store_.Close();
 
   if (refresh_) refresh_();
@@ -127,7 +131,9 @@ bool Settings::SaveSettings() {
                        store_.WriteString(s, "ServerHost", sys_.ServerHost) &&
                        store_.WriteString(s, "RadioLinkPort", sys_.RadioLinkPort) &&
                        store_.WriteBool(s, "LowLatency", sys_.LowLatency) &&
-                       store_.WriteString(s, "FlagBaseUrl", sys_.FlagBaseUrl);
+                       store_.WriteString(s, "FlagBaseUrl", sys_.FlagBaseUrl) &&
+                       store_.WriteInteger(s, "RadioLinkTimeout", sys_.RadioLinkTimeout) &&
+                       store_.WriteString(s, "PttSwitchPort", sys_.PttSwitchPort);
   const bool closed = store_.Close();
   return written && closed;
 }

@@ -119,11 +119,11 @@ TEST_F(RadioLinkTest, KeyedLinkIsReleasedAfterLastKeyingOnceTransmittingStarts) 
   EXPECT_EQ(LedSpans(), port_.KeyedSpans());
 }
 
-TEST_F(RadioLinkTest, PortFailureKeepsLedLitTimerStoppedReportsOnceAndRetries) {
+TEST_F(RadioLinkTest, PortFailureLeavesLedDarkTimerStoppedReportsOnceAndRetries) {
   port_.SetRefusal(FakeSerialPort::Refusal::kNoSuchPort);
   KeyAt(Stream(0ms, 90ms));
   world_.RunFor(2000ms);
-  EXPECT_TRUE(link_->MicLedLit());
+  EXPECT_TRUE(led_.empty());
   EXPECT_FALSE(link_->PTTTimer1().Enabled());
   EXPECT_FALSE(port_.IsOpen());
   EXPECT_EQ(port_.OpenAttempts(), 4);
@@ -136,9 +136,22 @@ TEST_F(RadioLinkTest, PortFailureKeepsLedLitTimerStoppedReportsOnceAndRetries) {
   KeyAt({2100ms});
   world_.RunFor(2000ms);
   EXPECT_EQ(port_.KeyedSpans(), (std::vector<Span>{{2100ms, 3100ms}}));
-  EXPECT_EQ(LedSpans(), (std::vector<Span>{{0ms, 3100ms}}));
+  EXPECT_EQ(LedSpans(), port_.KeyedSpans());
   EXPECT_TRUE(link_->PortError().empty());
   EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(RadioLinkTest, LedShowsTheLinesAsThePortReportsThem) {
+  // The port opens but its lines stay down: nothing is keyed, and the LED must not say so.
+  port_.SetRefusal(FakeSerialPort::Refusal::kLines);
+  KeyAt(Stream(0ms, 300ms));
+  world_.RunFor(500ms);
+  EXPECT_TRUE(port_.IsOpen());
+  EXPECT_FALSE(link_->MicLedLit());
+  world_.RunFor(2000ms);
+  EXPECT_FALSE(port_.IsOpen());
+  EXPECT_TRUE(led_.empty());
+  EXPECT_TRUE(port_.KeyedSpans().empty());
 }
 
 TEST_F(RadioLinkTest, NewFailureRunIsReportedAgain) {
@@ -170,6 +183,71 @@ TEST_F(RadioLinkTest, DestroyingTheLinkClosesThePort) {
   EXPECT_EQ(port_.KeyedSpans(), (std::vector<Span>{{0ms, 500ms}}));
   EXPECT_EQ(port_.Events().back().kind, SerialEvent::kClose);
   EXPECT_EQ(led_.size(), 1u);  // no callback from the destructor
+}
+
+// Time-out cases: the limit in seconds (0: none; empty: the link's default) and the keyed
+// spans a voice stream gives.
+struct TimeOutCase {
+  std::string name;
+  std::optional<int> limit_seconds;
+  std::vector<Millis> keys;
+  std::vector<Span> spans;
+  int time_outs;
+};
+
+class RadioLinkTimeOutTest : public RadioLinkTest,
+                             public testing::WithParamInterface<TimeOutCase> {};
+
+TEST_P(RadioLinkTimeOutTest, LinesDropAtTheLimitAndComeBackOnlyAfterAPause) {
+  const TimeOutCase& c = GetParam();
+  if (c.limit_seconds) link_->SetTimeLimit([&c] { return Millis(*c.limit_seconds * 1000); });
+  int time_outs = 0;
+  link_->OnTimeOut = [&] {
+    ++time_outs;
+    EXPECT_FALSE(port_.IsOpen());
+    EXPECT_FALSE(link_->MicLedLit());
+  };
+  KeyAt(c.keys);
+  world_.RunFor(c.keys.back() + 3000ms);
+  EXPECT_EQ(port_.KeyedSpans(), c.spans);
+  EXPECT_EQ(LedSpans(), c.spans);
+  EXPECT_EQ(time_outs, c.time_outs);
+  EXPECT_FALSE(link_->TimedOut());
+  EXPECT_FALSE(port_.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RadioLinkTimeOutTest,
+    testing::Values(
+        // Keyed for 4990 ms (the last datagram at 3990 ms plus the release delay): no time-out.
+        TimeOutCase{"JustUnderTheLimit", 5, Stream(0ms, 3990ms), {{0ms, 4990ms}}, 0},
+        TimeOutCase{"FiresAtTheLimit", 5, Stream(0ms, 8010ms), {{0ms, 5000ms}}, 1},
+        TimeOutCase{"ZeroIsNoLimit", 0, Stream(0ms, 400000ms, 300ms), {{0ms, 400900ms}}, 0},
+        TimeOutCase{
+            "DefaultLimitIs180s", std::nullopt, Stream(0ms, 200000ms, 300ms), {{0ms, 180000ms}}, 1},
+        // Gaps under the release delay do not end a time-out; the 1200 ms gap does.
+        TimeOutCase{
+            "ResumesOnlyAfterAPause",
+            2,
+            Concat(Concat(Stream(0ms, 3000ms), Stream(3900ms, 4500ms)), Stream(5700ms, 6000ms)),
+            {{0ms, 2000ms}, {5700ms, 7000ms}},
+            1},
+        // A fresh stretch after a pause gets the whole limit again.
+        TimeOutCase{"EachStretchHasItsOwnLimit",
+                    2,
+                    Concat(Stream(0ms, 900ms), Stream(2600ms, 5000ms)),
+                    {{0ms, 1900ms}, {2600ms, 4600ms}},
+                    1}),
+    [](const testing::TestParamInfo<TimeOutCase>& info) { return info.param.name; });
+
+TEST_F(RadioLinkTest, TheLimitIsReadWhenTheLinesRise) {
+  Millis limit = 10000ms;
+  link_->SetTimeLimit([&] { return limit; });
+  KeyAt(Stream(0ms, 1500ms));
+  At(1000ms, [&] { limit = 1000ms; });  // too late for this stretch
+  KeyAt(Stream(3000ms, 5000ms));
+  world_.RunFor(8000ms);
+  EXPECT_EQ(port_.KeyedSpans(), (std::vector<Span>{{0ms, 2500ms}, {3000ms, 4000ms}}));
 }
 
 struct GateCase {

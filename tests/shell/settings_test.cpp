@@ -16,7 +16,8 @@ const std::vector<std::string> kSaveOrder = {
     "FirewallMsg",      "ShowHints",     "PrivateOnly",   "ChannelKey001", "ChannelKey002",
     "ChannelKey003",    "ChannelEnc001", "ChannelEnc002", "ChannelEnc003", "FirstName",
     "LastName",         "Country",       "Gender",        "Caption",       "RadioLinkActive",
-    "RadioLinkChannel", "ServerHost",    "RadioLinkPort", "LowLatency",    "FlagBaseUrl"};
+    "RadioLinkChannel", "ServerHost",    "RadioLinkPort", "LowLatency",    "FlagBaseUrl",
+    "RadioLinkTimeout", "PttSwitchPort"};
 
 const std::vector<std::string> kChannelKeys = {"ChannelKey001", "ChannelKey002", "ChannelKey003",
                                                "ChannelEnc001", "ChannelEnc002", "ChannelEnc003"};
@@ -78,6 +79,8 @@ TEST_F(SettingsTest, AFreshStoreGivesTheDefaults) {
   EXPECT_EQ(sys_.RadioLinkPort, kDefaultRadioLinkPort);
   EXPECT_FALSE(sys_.LowLatency);
   EXPECT_EQ(sys_.FlagBaseUrl, "");  // the flag service beside the server
+  EXPECT_EQ(sys_.RadioLinkTimeout, 180);
+  EXPECT_EQ(sys_.PttSwitchPort, "");  // no foot switch
   EXPECT_EQ(ChannelValues(sys_), std::vector<std::string>(6));
   EXPECT_EQ(sys_.AppDataFolder, "/appdata");
   EXPECT_EQ(settings_.ProfilePhotoFile(), "/appdata/CVProfile.Img");
@@ -111,6 +114,7 @@ TEST_F(SettingsTest, ValuesOfAnyKindReadByTheKindRules) {
   store_.PutInteger(kSection, "Top", 70000);
   store_.PutText(kSection, "RadioLinkChannel", "abc");
   store_.PutInteger(kSection, "UserName", 42);
+  store_.PutInteger(kSection, "RadioLinkTimeout", -5);  // only 0 turns the time-out off
   settings_.LoadSettings();
   EXPECT_TRUE(sys_.PlaySounds);
   EXPECT_TRUE(sys_.ShowHints);
@@ -120,6 +124,7 @@ TEST_F(SettingsTest, ValuesOfAnyKindReadByTheKindRules) {
   EXPECT_EQ(sys_.Top, 70000);
   EXPECT_EQ(sys_.RadioLinkChannel, 0);
   EXPECT_EQ(sys_.UserName.view(), "42");
+  EXPECT_EQ(sys_.RadioLinkTimeout, 180);
 }
 
 TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
@@ -147,6 +152,8 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   sys_.RadioLinkPort = "/dev/ttyUSB1";
   sys_.LowLatency = true;
   sys_.FlagBaseUrl = "http://flags.example.org:8080/";
+  sys_.RadioLinkTimeout = 0;
+  sys_.PttSwitchPort = "/dev/ttyUSB2";
   ASSERT_TRUE(settings_.SaveSettings());
   EXPECT_FALSE(store_.IsOpen());
 
@@ -160,6 +167,8 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   EXPECT_EQ(Stored("RadioLinkChannel"), StoredValue(std::int32_t{17}));
   EXPECT_EQ(Stored("RadioLinkPort"), StoredValue(std::string("/dev/ttyUSB1")));
   EXPECT_EQ(Stored("LowLatency"), StoredValue(std::string("1")));
+  EXPECT_EQ(Stored("RadioLinkTimeout"), StoredValue(std::int32_t{0}));
+  EXPECT_EQ(Stored("PttSwitchPort"), StoredValue(std::string("/dev/ttyUSB2")));
   EXPECT_EQ(StoredText("ChannelKey001"), cipher_.EncipherText("E123456789"));
 
   const TSysRecord saved = sys_;
@@ -181,6 +190,8 @@ TEST_F(SettingsTest, SaveWritesEveryFieldInItsKindAndLoadReadsItBack) {
   EXPECT_EQ(sys_.RadioLinkPort, "/dev/ttyUSB1");
   EXPECT_TRUE(sys_.LowLatency);
   EXPECT_EQ(sys_.FlagBaseUrl, "http://flags.example.org:8080/");
+  EXPECT_EQ(sys_.RadioLinkTimeout, 0);
+  EXPECT_EQ(sys_.PttSwitchPort, "/dev/ttyUSB2");
   EXPECT_EQ(ChannelValues(sys_), ChannelValues(saved));
 }
 

@@ -220,12 +220,33 @@ TEST_F(ReceiveTest, RadioKeysOnceForAStreamAndReleasesASecondAfterTheLast) {
   EXPECT_EQ(b_.serial->KeyedSpans().size(), 2u);
 }
 
+TEST_F(ReceiveTest, TransmitTimeOutDropsTheLinesAndSaysSoUntilVoicePauses) {
+  b_.core->Sys().RadioLinkTimeout = 2;
+  SpeakBurst(dave_, b_, 100, 30ms);  // three seconds of voice
+  EXPECT_FALSE(b_.serial->IsOpen());
+  EXPECT_FALSE(Led("RadioMicLed"));
+  const auto& lines = b_.views->lines;
+  EXPECT_EQ(
+      std::count(lines.begin(), lines.end(), "Status=Radio link time-out: transmitter released"),
+      1);
+  auto spans = b_.serial->KeyedSpans();
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_EQ(spans[0].to.value() - spans[0].from, 2000ms);
+
+  // Voice after a pause of the release delay keys the radio again.
+  world_.RunFor(1100ms);
+  Speak(dave_, b_);
+  world_.RunFor(100ms);
+  EXPECT_TRUE(b_.serial->IsOpen());
+  EXPECT_TRUE(Led("RadioMicLed"));
+}
+
 TEST_F(ReceiveTest, AMissingRadioPortNeitherSilencesVoiceNorRepeatsItsMessage) {
   b_.serial->SetRefusal(FakeSerialPort::Refusal::kNoSuchPort);
   SpeakBurst(dave_, b_, 20);
   world_.RunFor(1s);
   EXPECT_EQ(Heard(b_, 1).size(), 20u);
-  EXPECT_TRUE(Led("RadioMicLed"));
+  EXPECT_FALSE(Led("RadioMicLed"));  // nothing is keyed
   EXPECT_EQ(b_.serial->OpenAttempts(), 20);
   int shown = 0;
   for (const std::string& line : b_.views->lines)

@@ -167,6 +167,34 @@ TEST_F(TalkTest, TalkSendsFromThePressUntilTheTickAfterTheRelease) {
   EXPECT_GT(VoiceSent(a_).size(), sent.size());
 }
 
+TEST_F(TalkTest, FootSwitchHoldsTalkWhileCtsIsUp) {
+  WorldClient& c = AddClient("carol", "203.0.113.9", nullptr, [](MemorySettingsStore& s) {
+    SetText(s, "PttSwitchPort", "/dev/ttyUSB9");
+  });
+  ASSERT_TRUE(world_.RunUntil([&] { return c.Members().size() == 2; }, 60s));
+  ASSERT_TRUE(c.foot_switch->IsOpen());
+  EXPECT_EQ(c.foot_switch->Events().front().device, "/dev/ttyUSB9");
+  c.core->ToggleVox();
+  world_.RunFor(500ms);
+  EXPECT_TRUE(VoiceSent(c).empty());
+
+  c.foot_switch->SetCts(true);
+  world_.RunFor(20ms);
+  EXPECT_TRUE(c.core->Views().leds.Lit("TalkLed"));
+  world_.RunFor(500ms);
+  c.foot_switch->SetCts(false);
+  world_.RunFor(1s);
+  EXPECT_FALSE(c.core->Views().leds.Lit("TalkLed"));
+  const std::size_t sent = VoiceSent(c).size();
+  EXPECT_GE(sent, 2u * 15u);  // to both peers, for the half second the pedal was down
+  world_.RunFor(1s);
+  EXPECT_EQ(VoiceSent(c).size(), sent);
+
+  // Closing the client lets go of the switch's port.
+  c.core->Close();
+  EXPECT_FALSE(c.foot_switch->IsOpen());
+}
+
 // Alice and bob behind one translator, carol outside, all through the real server.
 TEST_F(VoiceWorldTest, APeerBehindOurTranslatorGetsVoiceAtItsLanAddress) {
   StartServer();

@@ -25,6 +25,7 @@ WorldClient::WorldClient(SimHost& sim_host, std::function<void(MemorySettingsSto
   if (voice) {
     wave = std::make_unique<SimWaveDevices>(host);
     serial = std::make_unique<FakeSerialPort>(host);
+    foot_switch = std::make_unique<FakeSerialPort>(host);
   }
   SetText(store, "UserName", host.Name());
   SetText(store, "ServerHost", kServerAddress);
@@ -35,11 +36,13 @@ WorldClient::WorldClient(SimHost& sim_host, std::function<void(MemorySettingsSto
     return std::optional<std::string>(folder);
   };
   options.clock_text = [this] { return std::to_string(host.now().count()); };
-  core = std::make_unique<ClientCore>(
-      host, store,
-      ClientCoreServices{
-          .sounds = sounds, .notices = notices, .wave = wave.get(), .serial = serial.get()},
-      options);
+  core = std::make_unique<ClientCore>(host, store,
+                                      ClientCoreServices{.sounds = sounds,
+                                                         .notices = notices,
+                                                         .wave = wave.get(),
+                                                         .serial = serial.get(),
+                                                         .foot_switch = foot_switch.get()},
+                                      options);
   views = std::make_unique<RecordingViews>(core->Views().changes);
   features = std::make_unique<PeerFeatures>(*core, [this] { return photo; });
   core->Start();

@@ -35,7 +35,8 @@ class NullLog : public LogSink {
 
 // One client on its own simulated host, with an in-memory settings store and recording
 // fakes for sounds, notices and view changes; with `voice`, also simulated wave devices
-// (silence at the microphone until a test sets a source) and a fake radio port.
+// (silence at the microphone until a test sets a source), a fake radio port and a fake foot
+// switch port.
 struct WorldClient {
   WorldClient(SimHost& host, std::function<void(MemorySettingsStore&)> settings,
               bool voice = false);
@@ -45,6 +46,7 @@ struct WorldClient {
   QTemporaryDir app_data;
   std::unique_ptr<SimWaveDevices> wave;
   std::unique_ptr<FakeSerialPort> serial;
+  std::unique_ptr<FakeSerialPort> foot_switch;
   MemorySettingsStore store;
   RecordingSounds sounds;
   RecordingNotices notices;
@@ -87,7 +89,7 @@ class WorldTest : public testing::Test {
   // Runs a UI action on the client's host loop, then lets the world run `after`.
   void Act(WorldClient& client, std::function<void(ClientCore&)> action, Millis after = 0ms);
 
-  // Clients added from now on get wave devices and a radio port.
+  // Clients added from now on get wave devices, a radio port and a foot switch port.
   bool with_voice_ = false;
   SimWorld world_{42};
   SimHost& server_host_;

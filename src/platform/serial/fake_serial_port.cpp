@@ -11,6 +11,7 @@ bool FakeSerialPort::Open(const std::string& device, std::string& error) {
   }
   switch (refusal_) {
     case Refusal::kNone:
+    case Refusal::kLines:
       break;
     case Refusal::kNoSuchPort:
       Record(SerialEvent::kOpenFailed, device);
@@ -23,6 +24,7 @@ bool FakeSerialPort::Open(const std::string& device, std::string& error) {
   }
   open_ = true;
   Record(SerialEvent::kOpen, device);
+  if (refusal_ == Refusal::kLines) return true;
   dtr_ = true;
   Record(SerialEvent::kDtrUp);
   rts_ = true;
@@ -30,12 +32,21 @@ bool FakeSerialPort::Open(const std::string& device, std::string& error) {
   return true;
 }
 
+std::optional<bool> FakeSerialPort::Cts() const {
+  if (!open_) return std::nullopt;
+  return cts_;
+}
+
 void FakeSerialPort::Close() {
   if (!open_) return;
-  dtr_ = false;
-  Record(SerialEvent::kDtrDown);
-  rts_ = false;
-  Record(SerialEvent::kRtsDown);
+  if (dtr_) {
+    dtr_ = false;
+    Record(SerialEvent::kDtrDown);
+  }
+  if (rts_) {
+    rts_ = false;
+    Record(SerialEvent::kRtsDown);
+  }
   open_ = false;
   Record(SerialEvent::kClose);
 }

@@ -1,5 +1,7 @@
 #include "platform/serial/qt_serial_port.h"
 
+#include <termios.h>
+
 #include <QSerialPort>
 #include <QString>
 
@@ -12,6 +14,17 @@ constexpr qint64 kReadBufferBytes = 4096;
 
 std::string Failure(const std::string& device, const QSerialPort& port) {
   return "Cannot open serial port " + device + ": " + port.errorString().toStdString();
+}
+
+// Sets HUPCL on the open port: when the last descriptor of the device closes, also because
+// the process died or was killed, the kernel drops DTR and RTS. Without it a crash would leave
+// a radio keyed until someone pulls the cable.
+bool SetHangUpOnClose(int fd) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) return false;
+  if ((settings.c_cflag & HUPCL) != 0) return true;
+  settings.c_cflag |= HUPCL;
+  return tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
 }  // namespace
@@ -44,6 +57,11 @@ bool QtSerialPort::Open(const std::string& device, std::string& error) {
     port_->clearError();
     return false;
   }
+  if (!SetHangUpOnClose(static_cast<int>(port_->handle()))) {
+    error = "Cannot open serial port " + device + ": hang-up on close cannot be set";
+    Close();
+    return false;
+  }
   if (!port_->setDataTerminalReady(true) || !port_->setRequestToSend(true)) {
     // A device without modem lines (a pseudo-terminal, for one) cannot key anything.
     error = Failure(device, *port_);
@@ -55,6 +73,24 @@ bool QtSerialPort::Open(const std::string& device, std::string& error) {
 
 bool QtSerialPort::IsOpen() const {
   return port_->isOpen();
+}
+
+bool QtSerialPort::LinesUp() const {
+  if (!port_->isOpen()) return false;
+  const QSerialPort::PinoutSignals lines = port_->pinoutSignals();
+  const bool up = lines.testFlag(QSerialPort::DataTerminalReadySignal) &&
+                  lines.testFlag(QSerialPort::RequestToSendSignal);
+  port_->clearError();
+  return up;
+}
+
+std::optional<bool> QtSerialPort::Cts() const {
+  if (!port_->isOpen()) return std::nullopt;
+  const QSerialPort::PinoutSignals lines = port_->pinoutSignals();
+  const bool failed = port_->error() != QSerialPort::NoError;
+  port_->clearError();
+  if (failed) return std::nullopt;
+  return lines.testFlag(QSerialPort::ClearToSendSignal);
 }
 
 void QtSerialPort::Close() {
