@@ -21,7 +21,7 @@ namespace corvane {
 // side as Direct or Lan.
 enum class PathState : std::uint8_t { Waiting, Direct, Lan, OneWay, None };
 
-// One lower-case word or two, for printed lines: "waiting", "direct", "LAN", "one way", "none".
+// The state in a word or two, for printed lines: "waiting", "direct", "LAN", "one way", "none".
 inline std::string_view PathStateWord(PathState state) {
   switch (state) {
     case PathState::Waiting:
@@ -56,8 +56,9 @@ class PeerPath {
   // silence) keeps the path.
   static constexpr Millis kSilenceLimit{25000};
   // A peer announces itself about every 10 s and the server relays it at once: a peer still
-  // running was announced within this, while one that went away was last announced before
-  // its last liveness datagram came, at least 15 s before kSilenceLimit ran out.
+  // running was announced within this. One that went away sent its last liveness datagram
+  // at most 10 s before it went, so when kSilenceLimit runs out it has not been announced
+  // for at least 15 s: it shows as None, never as OneWay.
   static constexpr Millis kAnnouncedLimit{13000};
 
   PeerPath() = default;
