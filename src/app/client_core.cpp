@@ -227,7 +227,16 @@ void ClientCore::PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint&
     return;
   }
   const auto& datagram = std::get<TPeerDatagram>(*received);
-  if (SpeaksForAPeer(datagram.Type) && !FromNamedPeer(datagram, from)) return;
+  if (SpeaksForAPeer(datagram.Type)) {
+    const int peer = NamedPeer(datagram, from);
+    if (peer < 0) return;
+    // Liveness and voice go to the address the peer's destination rule picks (the LAN one
+    // behind a shared translator), so they show the path it uses. Text always goes to the
+    // public address and a goodbye removes the peer: neither tells.
+    if (datagram.Type == TDatagramType::dgAlive || datagram.Type == TDatagramType::dgVoice) {
+      liveness_->Heard(static_cast<std::size_t>(peer), from.address);
+    }
+  }
   switch (datagram.Type) {
     case TDatagramType::dgAlive:
       liveness_->OnAlive(datagram, from);
@@ -254,9 +263,12 @@ void ClientCore::PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint&
   }
 }
 
-bool ClientCore::FromNamedPeer(const TPeerDatagram& datagram, const Endpoint& from) const {
+int ClientCore::NamedPeer(const TPeerDatagram& datagram, const Endpoint& from) const {
   const int index = sys_->Peers.FindPeer(datagram.ClientID.view());
-  return index >= 0 && IsPeerSource(sys_->Peers.At(static_cast<std::size_t>(index)), from.address);
+  if (index < 0 || !IsPeerSource(sys_->Peers.At(static_cast<std::size_t>(index)), from.address)) {
+    return -1;
+  }
+  return index;
 }
 
 void ClientCore::OnRegisterReply(const TControlDatagram& datagram) {

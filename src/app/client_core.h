@@ -190,9 +190,10 @@ class ClientCore : private ControlHandler {
   void FirewallCheckTimer();
   void IdleStep();
   void PeerUDPRead(std::span<const std::uint8_t> data, const Endpoint& from);
-  // Whether the peer a dgAlive, dgLeave, dgVoice or dgText names is known and the datagram
-  // comes from one of its addresses; the rest are dropped unread.
-  bool FromNamedPeer(const TPeerDatagram& datagram, const Endpoint& from) const;
+  // The index of the peer a dgAlive, dgLeave, dgVoice or dgText names, when it is known and
+  // the datagram comes from one of its addresses; -1 otherwise (the datagram is then dropped
+  // unread).
+  int NamedPeer(const TPeerDatagram& datagram, const Endpoint& from) const;
   bool SwitchChannel(TDirection direction);
   bool ReplyMayCome() const;
   void Fatal(std::string_view message);

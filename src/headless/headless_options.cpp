@@ -26,6 +26,8 @@ const std::string_view kHeadlessUsage =
     "  --low-latency       start each peer's voice after a pre-roll that covers its\n"
     "                      measured jitter (2 to 15 blocks) instead of 15 blocks\n"
     "  --jitter            print each talking peer's pre-roll and jitter once a second\n"
+    "  --paths             print each peer's path when it changes, as \"Path <alias>:\n"
+    "                      <direct|LAN|one way|none|waiting> since <seconds>\"\n"
     "  --flag COUNTRY      print the name of the country's flag and the path it is\n"
     "                      fetched from, one per line, and exit\n"
     "  --say TEXT          say the line to each peer once it is listed on the channel\n"
@@ -101,6 +103,7 @@ std::variant<HeadlessOptions, std::string> ParseHeadlessOptions(
       {"--echo", &options.echo},
       {"--low-latency", &options.low_latency},
       {"--jitter", &options.jitter},
+      {"--paths", &options.paths},
       {"--profile", &options.profile},
   };
 

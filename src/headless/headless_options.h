@@ -26,6 +26,7 @@ struct HeadlessOptions {
   std::optional<std::string> serial;    // --serial DEVICE: the radio's port
   bool low_latency = false;             // --low-latency: turns the LowLatency setting on
   bool jitter = false;                  // --jitter: each talking peer's pre-roll and jitter
+  bool paths = false;                   // --paths: each peer's path when it changes
   std::optional<std::string> flag;      // --flag COUNTRY: print its flag, then exit
   std::optional<std::string> say;       // --say TEXT: said once to each peer on the channel
   bool profile = false;                 // --profile: asks each peer on the channel its profile

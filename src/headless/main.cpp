@@ -16,6 +16,7 @@
 #include "headless/console_services.h"
 #include "headless/headless_options.h"
 #include "headless/headless_voice.h"
+#include "headless/path_report.h"
 #include "headless/peer_actions.h"
 #include "headless/receive_timing_report.h"
 #include "platform/runtime/qt_runtime.h"
@@ -87,7 +88,16 @@ int main(int argc, char** argv) {
   QtSerialPort foot_switch;
   services.foot_switch = &foot_switch;
   ClientCore core(runtime, store, services, core_options);
-  core.Views().changes.SetListener(print);
+  // Path changes print only with --paths, in lines of their own.
+  core.Views().changes.SetListener([&print](std::string_view what, std::string_view value) {
+    if (what != "MemberPath") print(what, value);
+  });
+  PathReport paths(core.Views().members, print);
+  if (options.paths) {
+    core.Views().changes.AddListener([&paths](std::string_view what, std::string_view value) {
+      paths.OnViewChange(what, value);
+    });
+  }
   core.SetTerminateHandler([](int status) { QCoreApplication::exit(status); });
 
   ProfileExchange::PhotoSource own_photo;

@@ -1,6 +1,7 @@
 #include "session/firewall_warning.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,8 +11,44 @@
 
 #include "shell/centre_on_screen.h"
 #include "shell/dialog_parts.h"
+#include "shell/panel_icons.h"
 
 namespace corvane {
+namespace {
+
+// What the marks beside the members mean: the same pictures the member list draws.
+QGridLayout* MakeMarkLegend(QWidget* parent) {
+  struct Row {
+    PathState state;
+    const char* text;
+  };
+  static constexpr Row kRows[] = {
+      {PathState::Direct, "Direct: the member's datagrams reach you from its public address."},
+      {PathState::Lan, "LAN: they reach you from its own address, behind the same router as you."},
+      {PathState::OneWay,
+       "One way: you send to the member, but nothing comes back. If the member sees you as "
+       "direct, your firewall or router drops what it sends you."},
+      {PathState::None,
+       "No path: nothing heard and no longer announced; the member leaves the list soon."},
+      {PathState::Waiting, "Waiting: just listed, nothing heard from it yet."},
+  };
+  auto* legend = new QGridLayout;
+  legend->setHorizontalSpacing(8);
+  legend->setVerticalSpacing(4);
+  for (int i = 0; i < static_cast<int>(std::size(kRows)); ++i) {
+    auto* mark = new QLabel(parent);
+    mark->setPixmap(PathIcon(kRows[i].state).pixmap(16, 16));
+    auto* text = new QLabel(QString::fromUtf8(kRows[i].text), parent);
+    text->setWordWrap(true);
+    text->setFixedWidth(316);  // with the mark, as wide as the text above
+    legend->addWidget(mark, i, 0, Qt::AlignTop);
+    legend->addWidget(text, i, 1);
+  }
+  legend->setColumnStretch(1, 1);
+  return legend;
+}
+
+}  // namespace
 
 TF_Symmetric::TF_Symmetric(std::function<void(bool dont_show_again)> on_close, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -40,6 +77,14 @@ TF_Symmetric::TF_Symmetric(std::function<void(bool dont_show_again)> on_close, Q
   text->setWordWrap(true);
   text->setFixedWidth(340);
 
+  auto* marks = new QLabel(
+      QStringLiteral("Once you are on a channel, the mark beside each member in the list tells "
+                     "how Corvane hears that member (hold the mouse over a member to see since "
+                     "when):"),
+      this);
+  marks->setWordWrap(true);
+  marks->setFixedWidth(340);
+
   auto* help = new QLabel(QStringLiteral("Click here for help >>"), this);
   auto* link = MakeLinkLabel(QStringLiteral("<a href=\"%1\">HELP</a>").arg(kHelpAddress), this);
   auto* close = MakeCloseButton(*this);
@@ -53,6 +98,8 @@ TF_Symmetric::TF_Symmetric(std::function<void(bool dont_show_again)> on_close, Q
   body->setSpacing(8);
   body->addWidget(heading);
   body->addWidget(text);
+  body->addWidget(marks);
+  body->addLayout(MakeMarkLegend(this));
   body->addLayout(help_row);
   body->addSpacing(4);
   body->addWidget(check_box_);

@@ -27,7 +27,9 @@ void Liveness::HandleAnnouncement(const TControlDatagram& announcement) {
   peer.PortSpread = announcement.PortSpread;
   peer.EncryptedMode = announcement.EncryptedMode;
   peer.LastSeen = c_.runtime.now();
+  peer.Path.Announced(peer.LastSeen);
   c_.SendToPeer(kAckOpener, PeerPublicAddress(peer), peer.Port);
+  c_.peers.UpdatePath(static_cast<std::size_t>(i), peer.LastSeen);
   c_.peers.SetLine(static_cast<std::size_t>(i), MemberLine(peer.UserName.view(), TKeyMark::None));
 }
 
@@ -42,6 +44,8 @@ void Liveness::AddPeer(const TControlDatagram& announcement) {
   made->EncryptedMode = announcement.EncryptedMode;
   made->Port = announcement.PeerPort;
   made->LastSeen = c_.runtime.now();
+  made->Path = PeerPath(made->LastSeen);
+  made->Path.Announced(made->LastSeen);
   if (c_.services.voice != nullptr) made->Voice = c_.services.voice->MakeVoiceChain(*made);
   if (c_.services.chat != nullptr) made->ChatWindow = c_.services.chat->MakeChat(*made);
 
@@ -49,21 +53,25 @@ void Liveness::AddPeer(const TControlDatagram& announcement) {
   TClient& peer =
       c_.peers.Insert(0, std::move(made), MemberLine(announcement.UserName.view(), mark));
   const auto destination = PeerDestination(peer, c_.sys.PublicAddress.view());
-  ForEachPeerPort(peer, [&](std::uint16_t port) { c_.SendToPeer(kAckOpener, destination, port); });
+  ForEachPeerPort(peer, [&](std::uint16_t port) {
+    if (c_.SendToPeer(kAckOpener, destination, port)) peer.Path.Sent(peer.LastSeen);
+  });
   if (c_.sys.PlaySounds) c_.services.sounds.PlaySound(TSound::NewClient);
 }
 
 void Liveness::SendAliveToAll() {
   std::lock_guard guard(c_.lock);
   const TDatagram alive = MakeAlive(c_.sys.ClientID.view(), c_.channels.EncryptedMode, c_.cipher());
+  const Millis now = c_.runtime.now();
   // By index: a send may let nothing run, but the table is read afresh on every turn.
   for (std::size_t i = 0; i < c_.peers.Count(); ++i) {
-    const TClient& peer = c_.peers.At(i);
+    TClient& peer = c_.peers.At(i);
     const auto destination = PeerDestination(peer, c_.sys.PublicAddress.view());
     ForEachPeerPort(peer, [&](std::uint16_t port) {
-      c_.SendToPeer(alive, destination, port);
+      if (c_.SendToPeer(alive, destination, port)) peer.Path.Sent(now);
       Log("SEND ACK", peer, port);
     });
+    c_.peers.UpdatePath(i, now);
   }
 }
 
@@ -83,6 +91,17 @@ void Liveness::OnAlive(const TPeerDatagram& alive, const Endpoint& from) {
   if (verdict == TCheckVerdict::kUndecodable) return;
   const TKeyMark mark = verdict == TCheckVerdict::kMatch ? TKeyMark::Match : TKeyMark::Mismatch;
   c_.peers.SetLine(static_cast<std::size_t>(i), MemberLine(peer.UserName.view(), mark));
+}
+
+void Liveness::Heard(std::size_t index, Ipv4 source) {
+  if (index >= c_.peers.Count()) return;
+  TClient& peer = c_.peers.At(index);
+  const Millis now = c_.runtime.now();
+  // A peer whose two addresses are the same one (no translator in front of it) is direct.
+  const bool on_lan =
+      ParseIpv4(peer.PublicAddress.view()) != source && ParseIpv4(peer.LanAddress.view()) == source;
+  peer.Path.Heard(now, on_lan);
+  c_.peers.UpdatePath(index, now);
 }
 
 void Liveness::OnLeave(const TPeerDatagram& leave) {
@@ -110,6 +129,7 @@ void Liveness::ExpirePeers() {
     if (WholeSecondsSince(c_.peers.At(i).LastSeen, now) > kSilenceLimitSeconds) {
       c_.peers.Remove(i);
     } else {
+      c_.peers.UpdatePath(i, now);
       ++i;
     }
   }

@@ -9,7 +9,7 @@ namespace corvane {
 
 // The peer table's life: peers from the server's announcements (at most kMaxPeers), the "ACK"
 // openers, the liveness exchange every 10 seconds with the port it pins, goodbyes and expiry after
-// more than 30 silent seconds.
+// more than 30 silent seconds. Each peer's path (PeerPath) follows what the exchange shows.
 class Liveness {
  public:
   explicit Liveness(SessionContext& context) : c_(context) {}
@@ -19,9 +19,11 @@ class Liveness {
   void SendAliveToAll();
   void OnAlive(const TPeerDatagram& alive, const Endpoint& from);
   void OnLeave(const TPeerDatagram& leave);
+  // A datagram of the peer at `index` came from `source`, one of its addresses.
+  void Heard(std::size_t index, Ipv4 source);
   // A dgLeave to every peer, then the table and the member list are emptied.
   void LeaveAllPeers();
-  // Drops the peers silent for more than 30 whole seconds.
+  // Drops the peers silent for more than 30 whole seconds and judges the paths of the others.
   void ExpirePeers();
 
  private:

@@ -7,6 +7,7 @@
 #include "platform/runtime/ipv4.h"
 #include "platform/runtime/runtime.h"
 #include "protocol/short_string.h"
+#include "session/peer_path.h"
 #include "session/peer_services.h"
 
 namespace corvane {
@@ -25,6 +26,7 @@ struct TClient {
   std::unique_ptr<PeerChat> ChatWindow;
   Millis LastSeen{0};
   Millis LastVoice{0};
+  PeerPath Path;  // how the peer is reached, judged from the liveness exchange
 
   TClient() = default;
   TClient(const TClient&) = delete;

@@ -16,12 +16,17 @@ TClient& PeerTable::Insert(std::size_t index, std::unique_ptr<TClient> peer, std
   TClient& inserted = *peer;
   peers_.insert(peers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(peer));
   try {
-    members_.Insert(index, std::move(line));
+    members_.Insert(index, std::move(line), inserted.Path.Mark());
   } catch (...) {
     peers_.erase(peers_.begin() + static_cast<std::ptrdiff_t>(index));
     throw;
   }
   return inserted;
+}
+
+void PeerTable::UpdatePath(std::size_t index, Millis now) {
+  PeerPath& path = At(index).Path;
+  if (path.Update(now)) members_.SetPath(index, path.Mark());
 }
 
 void PeerTable::Remove(std::size_t index) {

@@ -31,13 +31,15 @@ class PeerTable {
   // Index of the first peer whose ClientID equals `client_id` exactly; -1 for none.
   int FindPeer(std::string_view client_id) const;
 
-  // Inserts the peer and its member list line at `index`.
+  // Inserts the peer and its member list line, with the peer's path, at `index`.
   TClient& Insert(std::size_t index, std::unique_ptr<TClient> peer, std::string line);
   // Frees the peer at `index` and removes its line.
   void Remove(std::size_t index);
   // Frees every peer, in table order, and empties the member list.
   void Clear();
   void SetLine(std::size_t index, std::string line) { members_.Set(index, std::move(line)); }
+  // Judges the path of the peer at `index` at `now` and shows a change on its line.
+  void UpdatePath(std::size_t index, Millis now);
 
  private:
   MemberListModel& members_;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTime>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -162,6 +163,12 @@ void TF_Main::BuildPanel() {
   left->addWidget(Caption(tr("ONLINE")));
   members_ = new MemberListView(core_.Views().members);
   members_->SetDetails([this](int line) { return PeerDetails(line); });
+  // The session keeps its own clock; the tooltip gives the time of day.
+  members_->SetClock([this](Millis since) {
+    // A time of day repeats every day: whole days ago drop out, so the count fits an int.
+    const auto ago = (core_.GetRuntime().now() - since).count() % 86'400'000;
+    return QTime::currentTime().addMSecs(-static_cast<int>(ago)).toString("hh:mm:ss");
+  });
   controls_.emplace("ListBox1", members_);
   left->addWidget(members_, 1);
   auto* member_buttons = new QHBoxLayout;
@@ -317,6 +324,8 @@ void TF_Main::OnViewChange(std::string_view what, std::string_view value) {
     led->second->SetLit(on);
   } else if (what == "MemberList") {
     members_->Apply(value);
+  } else if (what == "MemberPath") {
+    members_->ApplyPath(value);
   } else if (what == "ChannelNumber") {
     channel_number_->SetText(Latin1(value));
   } else if (what == "ChannelName") {

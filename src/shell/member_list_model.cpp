@@ -4,10 +4,16 @@
 
 namespace corvane {
 
-void MemberListModel::Insert(std::size_t index, std::string line) {
+void MemberListModel::Insert(std::size_t index, std::string line, PathMark path) {
   if (index > lines_.size()) index = lines_.size();
   const std::string report = "insert " + std::to_string(index) + " " + line;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
+  paths_.insert(paths_.begin() + static_cast<std::ptrdiff_t>(index), path);
+  try {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
+  } catch (...) {
+    paths_.erase(paths_.begin() + static_cast<std::ptrdiff_t>(index));
+    throw;
+  }
   if (selected_ >= static_cast<int>(index)) ++selected_;
   Report(report);
 }
@@ -18,9 +24,21 @@ void MemberListModel::Set(std::size_t index, std::string line) {
   Report("set " + std::to_string(index) + " " + lines_[index]);
 }
 
+void MemberListModel::SetPath(std::size_t index, PathMark path) {
+  if (index >= paths_.size() || paths_[index] == path) return;
+  paths_[index] = path;
+  changes_.Report("MemberPath",
+                  std::to_string(index) + " " + std::string(PathStateWord(path.state)));
+}
+
+PathMark MemberListModel::Path(std::size_t index) const {
+  return index < paths_.size() ? paths_[index] : PathMark{};
+}
+
 void MemberListModel::Remove(std::size_t index) {
   if (index >= lines_.size()) return;
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
+  paths_.erase(paths_.begin() + static_cast<std::ptrdiff_t>(index));
   if (selected_ == static_cast<int>(index)) {
     selected_ = -1;
   } else if (selected_ > static_cast<int>(index)) {
@@ -32,6 +50,7 @@ void MemberListModel::Remove(std::size_t index) {
 void MemberListModel::Clear() {
   if (lines_.empty()) return;
   lines_.clear();
+  paths_.clear();
   selected_ = -1;
   Report("clear");
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "session/peer_path.h"
 #include "shell/view_changes.h"
 
 namespace corvane {
@@ -12,7 +13,8 @@ namespace corvane {
 // The member list of the main window: one line per peer, at the peer's index in the peer
 // table. A line is the peer's alias, optionally followed by ";1" (key check matched, or
 // announced as enciphered) or ";2" (key mismatch). Reports "MemberList" with
-// "insert <i> <line>", "set <i> <line>", "remove <i>" or "clear".
+// "insert <i> <line>", "set <i> <line>", "remove <i>" or "clear". Each line also carries the
+// path to its peer (a mark beside the alias), changed with "MemberPath" "<i> <state word>".
 class MemberListModel {
  public:
   explicit MemberListModel(const ViewChanges& changes) : changes_(changes) {}
@@ -21,8 +23,11 @@ class MemberListModel {
   std::size_t Count() const { return lines_.size(); }
 
   // Index beyond the end: appended. The others ignore an index that holds no line.
-  void Insert(std::size_t index, std::string line);
+  void Insert(std::size_t index, std::string line, PathMark path = {});
   void Set(std::size_t index, std::string line);
+  void SetPath(std::size_t index, PathMark path);
+  // The path of line `index`; a waiting one for an index that holds no line.
+  PathMark Path(std::size_t index) const;
   void Remove(std::size_t index);
   void Clear();
 
@@ -35,6 +40,7 @@ class MemberListModel {
 
   const ViewChanges& changes_;
   std::vector<std::string> lines_;
+  std::vector<PathMark> paths_;  // index for index with lines_
   int selected_ = -1;
 };
 

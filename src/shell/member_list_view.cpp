@@ -3,6 +3,8 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <charconv>
 #include <memory>
@@ -22,10 +24,61 @@ int ReportIndex(std::string_view report) {
   return index;
 }
 
+// Where a line keeps its path state, for the delegate that draws the mark.
+constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kMarkSize = 16;
+constexpr int kMarkMargin = 4;
+
+// Draws each line as usual, then its path mark at the right end, clear of the alias.
+class PathMarkDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem line(option);
+    line.rect.setRight(option.rect.right() - kMarkSize - kMarkMargin);
+    QStyledItemDelegate::paint(painter, line, index);
+    const QVariant state = index.data(kPathRole);
+    if (!state.isValid()) return;
+    const QRect mark(option.rect.right() - kMarkSize - kMarkMargin / 2,
+                     option.rect.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
+    PathIcon(static_cast<PathState>(state.toInt())).paint(painter, mark);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    return {size.width() + kMarkSize + kMarkMargin, std::max(size.height(), kMarkSize)};
+  }
+};
+
+QString PathText(PathState state, const QString& since) {
+  switch (state) {
+    case PathState::Waiting:
+      return MemberListView::tr("Waiting for its first datagram (listed since %1)").arg(since);
+    case PathState::Direct:
+      return MemberListView::tr("Direct since %1: its datagrams reach you from its public address")
+          .arg(since);
+    case PathState::Lan:
+      return MemberListView::tr(
+                 "LAN since %1: its datagrams reach you from its own address on "
+                 "your network")
+          .arg(since);
+    case PathState::OneWay:
+      return MemberListView::tr("One way since %1: your datagrams go out, nothing comes back")
+          .arg(since);
+    case PathState::None:
+      break;
+  }
+  return MemberListView::tr("No path since %1: nothing heard, and it is no longer announced")
+      .arg(since);
+}
+
 }  // namespace
 
 MemberListView::MemberListView(MemberListModel& model, QWidget* parent)
     : QListWidget(parent), model_(model) {
+  setItemDelegate(new PathMarkDelegate(this));
   setObjectName("ListBox1");
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
@@ -57,6 +110,7 @@ QListWidgetItem* MemberListView::MakeItem(std::size_t index) const {
       break;
     }
   }
+  item->setData(kPathRole, static_cast<int>(model_.Path(index).state));
   return item;
 }
 
@@ -72,6 +126,7 @@ void MemberListView::Apply(std::string_view report) {
     line->setText(fresh->text());
     line->setIcon(fresh->icon());
     line->setToolTip(fresh->toolTip());
+    line->setData(kPathRole, fresh->data(kPathRole));
   } else if (report.starts_with("remove ") && index >= 0 && index < count() &&
              count() - 1 == lines) {
     delete takeItem(index);
@@ -84,6 +139,34 @@ void MemberListView::Apply(std::string_view report) {
     const QSignalBlocker block(this);
     setCurrentRow(selected);
   }
+}
+
+void MemberListView::ApplyPath(std::string_view report) {
+  const auto blank = report.find(' ');
+  int index = -1;
+  std::from_chars(report.data(), report.data() + std::min(blank, report.size()), index);
+  if (index < 0 || index >= count() || count() != static_cast<int>(model_.Count())) return;
+  item(index)->setData(kPathRole,
+                       static_cast<int>(model_.Path(static_cast<std::size_t>(index)).state));
+}
+
+QString MemberListView::ToolTipFor(int row) const {
+  const QListWidgetItem* line = item(row);
+  if (line == nullptr) return {};
+  QStringList text;
+  if (!line->toolTip().isEmpty()) text << line->toolTip();
+  if (row < static_cast<int>(model_.Count())) {
+    const PathMark path = model_.Path(static_cast<std::size_t>(row));
+    const QString since =
+        clock_ ? clock_(path.since)
+               : QString::number(static_cast<double>(path.since.count()) / 1000.0, 'f', 3);
+    text << PathText(path.state, since);
+  }
+  if (details_) {
+    const QString details = details_(row);
+    if (!details.isEmpty()) text << details;
+  }
+  return text.join('\n');
 }
 
 void MemberListView::Rebuild() {
@@ -101,13 +184,7 @@ bool MemberListView::viewportEvent(QEvent* event) {
     QToolTip::hideText();
     return true;
   }
-  QStringList text;
-  if (!line->toolTip().isEmpty()) text << line->toolTip();
-  if (details_) {
-    const QString details = details_(row(line));
-    if (!details.isEmpty()) text << details;
-  }
-  QToolTip::showText(help->globalPos(), text.join('\n'), viewport());
+  QToolTip::showText(help->globalPos(), ToolTipFor(row(line)), viewport());
   return true;
 }
 

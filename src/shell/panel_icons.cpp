@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <array>
 #include <functional>
 
 namespace corvane {
@@ -25,7 +26,68 @@ QIcon Drawn(const std::function<void(QPainter&)>& draw) {
   return icon;
 }
 
+// An arrow along y from x0 to x1, its head at x1.
+void Arrow(QPainter& p, double x0, double x1, double y) {
+  p.drawLine(QPointF(x0, y), QPointF(x1, y));
+  const double back = x1 > x0 ? -3 : 3;
+  p.drawLine(QPointF(x1, y), QPointF(x1 + back, y - 2.5));
+  p.drawLine(QPointF(x1, y), QPointF(x1 + back, y + 2.5));
+}
+
+QIcon DrawPath(PathState state) {
+  return Drawn([state](QPainter& p) {
+    const QColor green(0x3d, 0xdc, 0x84);
+    const QColor dim(0x6a, 0x70, 0x76);
+    QPen pen(green, 1.5, Qt::SolidLine, Qt::RoundCap);
+    switch (state) {
+      case PathState::Direct:
+      case PathState::Lan: {
+        // On the LAN the arrows stand higher, over a bar: the network both share.
+        const double top = state == PathState::Lan ? 3 : 4.5;
+        p.setPen(pen);
+        Arrow(p, 2.5, 13.5, top);
+        Arrow(p, 13.5, 2.5, top + 5);
+        if (state == PathState::Lan) {
+          pen.setWidthF(2);
+          p.setPen(pen);
+          p.drawLine(QPointF(2, 13.5), QPointF(14, 13.5));
+        }
+        break;
+      }
+      case PathState::OneWay:
+        pen.setColor(QColor(0xff, 0xd6, 0x0a));
+        p.setPen(pen);
+        Arrow(p, 2.5, 13.5, 5.5);
+        pen.setColor(dim);
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawLine(QPointF(2.5, 11), QPointF(13.5, 11));
+        break;
+      case PathState::None:
+        pen.setColor(QColor(0xff, 0x3b, 0x30));
+        pen.setWidthF(2);
+        p.setPen(pen);
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+      case PathState::Waiting:
+        p.setPen(Qt::NoPen);
+        p.setBrush(dim);
+        for (const double x : {4.0, 8.0, 12.0}) p.drawEllipse(QPointF(x, 8), 1.2, 1.2);
+        break;
+    }
+  });
+}
+
 }  // namespace
+
+QIcon PathIcon(PathState state) {
+  // Drawn once per state: the member list paints a mark on every line it repaints.
+  static const std::array<QIcon, 5> icons = {
+      DrawPath(PathState::Waiting), DrawPath(PathState::Direct), DrawPath(PathState::Lan),
+      DrawPath(PathState::OneWay), DrawPath(PathState::None)};
+  return icons.at(static_cast<std::size_t>(state));
+}
 
 QIcon LockIcon() {
   return Drawn([](QPainter& p) {

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+#include "session/peer_path.h"
+
 namespace corvane {
 
 // The small pictures of the main window, drawn at run time so they are crisp at any scale:
@@ -10,5 +12,8 @@ namespace corvane {
 QIcon LockIcon();
 QIcon GreenDotIcon();
 QIcon ProhibitedIcon();
+// The member list's path mark: two arrows (green: both ways; a lower bar: on the LAN), one
+// yellow arrow out and a dim one back (one way), a red cross (no path), grey dots (waiting).
+QIcon PathIcon(PathState state);
 
 }  // namespace corvane

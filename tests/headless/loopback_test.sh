@@ -44,8 +44,9 @@ wait_all() {
   done
 }
 
-# Public channel: alice stays longer than bob, so she sees him come and go.
-run alice 127.0.0.2 7
+# Public channel: alice stays longer than bob, so she sees him come and go (and, with
+# --paths, prints his path as he is listed).
+run alice 127.0.0.2 7 --paths
 a=$!
 run bob 127.0.0.3 4
 b=$!
@@ -53,6 +54,7 @@ wait_all alice $a bob $b
 grep -q 'MemberList insert 0 bob$' "$work/alice.log" || fail "alice never saw bob"
 grep -q 'MemberList insert 0 alice$' "$work/bob.log" || fail "bob never saw alice"
 grep -q 'MemberList remove 0' "$work/alice.log" || fail "alice never saw bob leave"
+grep -q 'Path bob: waiting since [0-9.]*$' "$work/alice.log" || fail "alice printed no path for bob"
 ! grep -q 'ChannelFingerprint .' "$work/alice.log" || fail "a plain channel shows a key fingerprint"
 
 # Private enciphered channel 150 through the code "Eteam" and a shared pass phrase.

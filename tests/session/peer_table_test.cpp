@@ -24,12 +24,21 @@ TEST(PeerTableTest, FindPeerIsExactAndTheListStaysIndexForIndex) {
   EXPECT_EQ(table.FindPeer(""), -1);
   members.SetSelected(2);  // ann
 
+  // Each line's path mark stays with its peer too.
+  for (std::size_t i = 0; i < table.Count(); ++i) {
+    table.At(i).Path = PeerPath(Millis(0));
+    table.At(i).Path.Heard(Millis(1000 * (i + 1)), i == 2);
+    table.UpdatePath(i, Millis(5000));
+  }
+
   table.Remove(1);
   EXPECT_EQ(members.Lines(), (std::vector<std::string>{"cid", "ann"}));
   EXPECT_EQ(members.Selected(), 1);  // still ann
   for (std::size_t i = 0; i < table.Count(); ++i) {
     EXPECT_EQ(MemberLineAlias(members.Lines()[i]), table.At(i).UserName.view());
+    EXPECT_EQ(members.Path(i), table.At(i).Path.Mark());
   }
+  EXPECT_EQ(members.Path(1), (PathMark{PathState::Lan, Millis(3000)}));
   table.Clear();
   EXPECT_EQ(table.Count(), 0u);
   EXPECT_TRUE(members.Lines().empty());

@@ -22,6 +22,7 @@
 #include "shell/led_widget.h"
 #include "shell/log_window.h"
 #include "shell/main_window.h"
+#include "shell/member_list_view.h"
 #include "shell/wrong_version_notice.h"
 #include "world/world_fixture.h"
 
@@ -151,6 +152,51 @@ TEST_F(WindowTest, WithoutConnectionSoundsPeersComeAndGoSilentlyButKeysClick) {
   EXPECT_TRUE(Control<LedWidget>(w, "TalkLed")->Lit());
   QTest::mouseRelease(Control(w, "BtnTalk"), Qt::RightButton);
   EXPECT_EQ(a.sounds.played, (std::vector<int>{0, 0, 0}));
+}
+
+// The mark at the right end of a member line is drawn in the colour of its path, and the
+// tooltip says which path and since when.
+TEST_F(WindowTest, MemberLinesMarkThePathAndTheTooltipSaysSinceWhen) {
+  StartServer();
+  WorldClient& a = AddClient("alice", "203.0.113.5");
+  DesktopShell& w = Windows(a);
+  auto* list = Control<MemberListView>(w, "ListBox1");
+  list->SetClock([](Millis since) { return QString::number(since.count()); });
+  list->resize(200, 120);
+  WorldClient& b = AddClient("bob", "203.0.113.6");
+  const auto mark_has = [&](std::function<bool(QColor)> colour) {
+    const QRect line = list->visualItemRect(list->item(0));
+    const QImage image = list->viewport()->grab().toImage();
+    for (int x = line.right() - 20; x <= line.right(); ++x) {
+      for (int y = line.top(); y <= line.bottom(); ++y) {
+        if (colour(image.pixelColor(x, y))) return true;
+      }
+    }
+    return false;
+  };
+  const auto green = [](QColor c) { return c.green() > 170 && c.red() < 120; };
+  const auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 170 && c.blue() < 90; };
+
+  world_.RunFor(45s);
+  ASSERT_EQ(list->count(), 1);
+  const PathMark direct = a.core->Views().members.Path(0);
+  ASSERT_EQ(direct.state, PathState::Direct);
+  EXPECT_TRUE(
+      list->ToolTipFor(0).contains(QStringLiteral("Direct since %1: ").arg(direct.since.count())))
+      << list->ToolTipFor(0).toStdString();
+  EXPECT_TRUE(mark_has(green));
+  EXPECT_FALSE(mark_has(yellow));
+
+  // Nothing from bob reaches alice any more, while the server still announces him.
+  world_.Network().SetLink(b.host, a.host, {.loss = 1});
+  world_.RunFor(40s);
+  const PathMark one_way = a.core->Views().members.Path(0);
+  ASSERT_EQ(one_way.state, PathState::OneWay);
+  EXPECT_TRUE(
+      list->ToolTipFor(0).contains(QStringLiteral("One way since %1: ").arg(one_way.since.count())))
+      << list->ToolTipFor(0).toStdString();
+  EXPECT_TRUE(mark_has(yellow));
+  EXPECT_FALSE(mark_has(green));
 }
 
 TEST_F(WindowTest, StatusStaysLimeForAFullTenSecondsAfterEachMessage) {
