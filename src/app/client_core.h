@@ -170,6 +170,11 @@ class ClientCore : private ControlHandler {
   // Null when the program gave no foot switch port.
   TFootSwitch* FootSwitch() { return foot_switch_.get(); }
   bool Started() const { return sys_ != nullptr; }
+  // Whether the voice buttons do anything now: the start has made the voice path (a fatal
+  // message during the start shows before it has) and the client has not ended or closed.
+  bool VoiceButtonsReady() const {
+    return transmitter_ != nullptr && timers_ != nullptr && !terminated_ && !closed_;
+  }
 
   // The address sent as LanAddress.
   std::string LocalAddress();

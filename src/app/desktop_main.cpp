@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/client_core.h"
+#include "app/remote_control.h"
 #include "headless/channel_mover.h"
 #include "headless/headless_options.h"
 #include "headless/headless_voice.h"
@@ -34,11 +35,17 @@ constexpr std::string_view kUsage =
     "usage: corvane [--server HOST] [--bind ADDRESS] [--alias NAME] [--channel N]\n"
     "               [--code CODE] [--phrase PHRASE] [--duration SECONDS]\n"
     "               [--settings FILE] [--trace]\n"
+    "       corvane [--settings FILE] --talk press|release|toggle\n"
+    "       corvane [--settings FILE] --vox on|off\n"
+    "       corvane [--settings FILE] --mute on|off\n"
     "\n"
     "The Corvane desktop client. Without options it uses the stored settings and the\n"
     "server they name. --server, --bind, --alias and --channel work as in corvane-headless\n"
     "(several copies on one machine: one --bind address and --settings file each);\n"
-    "--trace prints every change of what the windows show, as corvane-headless does.\n";
+    "--trace prints every change of what the windows show, as corvane-headless does.\n"
+    "--talk, --vox and --mute start no client: they hand the command to the copy that runs\n"
+    "with the same settings file (for desktop shortcuts) and end, with status 1 when no\n"
+    "copy runs.\n";
 
 // How long a --channel move waits for the server to open a private channel's row.
 constexpr corvane::Millis kPrivateChannelPatience{10000};
@@ -47,6 +54,7 @@ constexpr corvane::Millis kPrivateChannelPatience{10000};
 
 int main(int argc, char** argv) {
   using namespace corvane;
+  if (const auto status = SendRemoteRequest(argc, argv, std::cerr)) return *status;
   std::vector<std::string_view> args;
   bool trace = false;
   for (int i = 1; i < argc; ++i) {
@@ -133,6 +141,7 @@ int main(int argc, char** argv) {
     });
   }
   QObject::connect(&instance, &SingleInstance::raiseRequested, [&shell] { shell->Raise(); });
+  ServeRemoteCommands(instance, *core);
   // A session logging out ends the program as Exit does.
   StopSignals stop_signals([&shell](int) { shell->Main().ExitApplication(); });
 

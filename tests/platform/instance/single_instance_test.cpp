@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,9 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/instance/single_instance.h"
 #include "platform/instance/socket_path.h"
@@ -77,6 +80,18 @@ void LeaveStaleSocket(const QString& path) {
 class SingleInstanceTest : public ::testing::Test {
  protected:
   QString Settings(const char* name) const { return dir_.filePath(name); }
+
+  // Sends `line` as a later start would, from a thread of its own (the send blocks until
+  // the running copy, on this thread's loop, answers).
+  SingleInstance::SendResult Send(const QByteArray& line) {
+    auto result = std::async(std::launch::async, [settings = Settings("settings.ini"), line] {
+      return SingleInstance(settings).SendCommand(line);
+    });
+    RunLoopUntil(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        20000);
+    return result.get();
+  }
 
   QTemporaryDir dir_;
   ScopedEnv runtime_{"XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()).constData()};
@@ -139,6 +154,95 @@ TEST_F(SingleInstanceTest, OnlyWordsOfTheRaiseRequestBringTheCopyToTheFront) {
   EXPECT_EQ(raised.count(), 0);
   EXPECT_TRUE(SingleInstance(Settings("settings.ini")).RaiseRunningCopy());
   EXPECT_TRUE(RunLoopUntil([&] { return raised.count() == 1; }, 5000));
+}
+
+TEST_F(SingleInstanceTest, ACommandIsTakenOnlyWhenTheRunningCopysHandlerTakesIt) {
+  using Result = SingleInstance::SendResult;
+  EXPECT_EQ(Send("talk press"), Result::kNoCopy);
+  SingleInstance copy(Settings("settings.ini"));
+  ASSERT_TRUE(copy.Listen());
+  QSignalSpy raised(&copy, &SingleInstance::raiseRequested);
+  EXPECT_EQ(Send("talk press"), Result::kRefused) << "a copy without a handler takes nothing";
+
+  std::vector<QByteArray> lines;
+  copy.SetCommandHandler([&](const QByteArray& line) {
+    lines.push_back(line);
+    return line == "talk press";
+  });
+  EXPECT_EQ(Send("talk press"), Result::kTaken);
+  EXPECT_EQ(Send("dance"), Result::kRefused);
+  EXPECT_EQ(Send(""), Result::kRefused);
+  EXPECT_EQ(Send(QByteArray(SingleInstance::kMaxLine + 1, 'x')), Result::kRefused);
+  EXPECT_EQ(Send("talk\npress"), Result::kRefused);
+  EXPECT_EQ(lines, (std::vector<QByteArray>{"talk press", "dance", ""}));
+  EXPECT_EQ(raised.count(), 0);
+}
+
+// Lines straight on the socket, as any program of the user's could write them: the handler
+// sees whole lines up to the limit and nothing else, and the copy goes on taking commands.
+TEST_F(SingleInstanceTest, OnlyWholeLinesWithinTheLimitReachTheCommandHandler) {
+  SingleInstance copy(Settings("settings.ini"));
+  ASSERT_TRUE(copy.Listen());
+  std::vector<QByteArray> lines;
+  copy.SetCommandHandler([&](const QByteArray& line) {
+    lines.push_back(line);
+    return true;
+  });
+  const QByteArray longest(SingleInstance::kMaxLine, 'a');
+  const QByteArray writes[] = {
+      longest + "\n",
+      QByteArray(SingleInstance::kMaxLine + 1, 'b') + "\n",
+      QByteArray(100000, 'c'),
+      "mute on",  // never ends
+      "vox on\nvox off\n",
+      QByteArray("\0\xff\n", 3),
+  };
+  for (const QByteArray& bytes : writes) {
+    QLocalSocket socket;
+    socket.connectToServer(copy.SocketPath());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write(bytes);
+    socket.waitForBytesWritten(2000);
+    RunLoopUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 300);
+  }
+  EXPECT_EQ(lines, (std::vector<QByteArray>{longest, "vox on", QByteArray("\0\xff", 2)}));
+  EXPECT_EQ(Send("talk press"), SingleInstance::SendResult::kTaken);
+}
+
+// Only the socket's own user may command the copy: another user's process is turned away
+// even when the folder and the socket's mode let it reach the socket.
+TEST_F(SingleInstanceTest, AnotherUsersCommandIsNotCarriedOut) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  ASSERT_EQ(chmod(QFile::encodeName(dir_.path()), 0755), 0);
+  SingleInstance copy(Settings("settings.ini"));
+  ASSERT_TRUE(copy.Listen());
+  struct stat mode {};
+  ASSERT_EQ(stat(QFile::encodeName(copy.SocketPath()).constData(), &mode), 0);
+  EXPECT_EQ(mode.st_mode & 077, 0u) << "the socket is open to others";
+  bool called = false;
+  copy.SetCommandHandler([&](const QByteArray&) { return called = true; });
+  const QByteArray path = QFile::encodeName(copy.SocketPath());
+  ASSERT_EQ(chmod(path.constData(), 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(0);
+    const char line[] = "talk press\n";
+    if (write(fd, line, sizeof line - 1) < 0) _exit(0);
+    char answer[8];
+    _exit(read(fd, answer, sizeof answer) > 0 ? 1 : 0);  // any answer means it was taken
+  }
+  int status = -1;
+  bool ended = false;
+  ASSERT_TRUE(RunLoopUntil(
+      [&] { return ended || (ended = waitpid(child, &status, WNOHANG) == child); }, 10000));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(called);
 }
 
 TEST_F(SingleInstanceTest, TheSocketIsNamedAfterTheSettingsFilesAbsolutePath) {
