@@ -4,6 +4,9 @@
 // measured window. Each announcement carries its sequence number as the alias, so the
 // announcements the server passed on can be told apart in what the clients receive.
 //
+// With --again each client announces itself a second time after all have joined, as its
+// next keep-alive would: what the server dropped when it fell behind is taken then.
+//
 // With --echo the same clients send the same datagrams to a plain UDP echo instead and
 // nothing joins: the baseline measured the same way.
 //
@@ -44,6 +47,7 @@ struct Options {
   std::uint16_t control = kServerControlPort;
   std::uint16_t probe = kServerProbePort;
   bool echo = false;
+  bool again = false;  // each client announces once more after the joins (its keep-alive)
   std::vector<int> nets = {6, 7, 8};  // third byte of 127.0.N.1 to 127.0.N.254
   int per_address = 66;
   int clients = 5000;
@@ -64,8 +68,8 @@ bool ParseNumber(std::string_view text, auto& out) {
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
-    if (name == "--echo") {
-      o.echo = true;
+    if (name == "--echo" || name == "--again") {
+      (name == "--echo" ? o.echo : o.again) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -169,6 +173,13 @@ class LoadClients {
       Send(i, MakeRegisterRequest(lan), o_.control);
       Send(i, MakeProbeRequest(), o_.probe);
       Send(i, Announcement(i), o_.control);
+    }
+    if (o_.again && !o_.echo) {
+      const auto second = Clock::now();
+      for (int i = 0; i < o_.clients; ++i) {
+        while (Elapsed(second) * o_.join_rate < i) Receive(1);
+        Send(i, Announcement(i), o_.control);
+      }
     }
     const double seconds = Elapsed(start);
     while (Elapsed(start) < seconds + o_.settle) Receive(10);
@@ -315,7 +326,7 @@ int main(int argc, char** argv) {
   corvane::Options options;
   if (!corvane::ParseOptions(argc, argv, options)) {
     std::cerr << "usage: corvane-loadgen [--server ADDRESS] [--control PORT] [--probe PORT]\n"
-                 "  [--echo] [--nets 6,7,8] [--per-address K] [--first F] [--clients N]\n"
+                 "  [--echo] [--again] [--nets 6,7,8] [--per-address K] [--first F] [--clients N]\n"
                  "  [--channels C]"
                  "  [--join-rate J] [--rate R] [--seconds S] [--settle S] [--watch PID]\n"
                  "(the nets' 254 addresses each times K must hold F + N clients)\n";

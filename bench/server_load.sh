@@ -13,7 +13,8 @@
 #    same sockets at the same rate, measured the same way.
 # 3. The server's memory (VmRSS, VmHWM) idle, with 5 000 and with 50 000 clients registered
 #    (a fresh server each time, with the shipped send limits; the clients on all 999
-#    channels, joining at 2 000 a second from each generator of up to 15 000).
+#    channels, joining at 2 000 a second from each generator of up to 15 000, then each
+#    announcing once more, as its keep-alive would).
 #   bash bench/server_load.sh [BUILD_DIR] [RATE] [SECONDS] [CLIENTS]
 #   (default: build/, 2000 announcements a second, 20 s, 5000 clients)
 set -euo pipefail
@@ -136,7 +137,7 @@ for n in 5000 50000; do
   for ((first = 0; first < n; first += per_generator)); do
     share=$((n - first < per_generator ? n - first : per_generator))
     "$loadgen" --server 127.0.9.230 --control "$control" --probe "$probe" --first $first \
-      --clients $share --channels 999 --join-rate 2000 --seconds 0 --settle 2 \
+      --clients $share --channels 999 --join-rate 2000 --again --seconds 0 --settle 2 \
       >"$work/memload$n-$first.log" 2>&1 &
     generators+=($!)
   done
@@ -158,6 +159,7 @@ awk -v s="$server_window" -v e="$echo_window" -v joined="$server_joined" -v clie
     printf "%-34s %14s %14s\n", "", "corvane-server", "udp echo"
     printf "%-34s %14d %14d\n", "datagrams offered in the window", get(s, "announcements"), get(e, "announcements")
     printf "%-34s %14d %14d\n", "handled", shandled, ehandled
+    printf "%-34s %13.0f%% %13.0f%%\n", "  share of those offered", 100 * shandled / get(s, "announcements"), 100 * ehandled / get(e, "announcements")
     printf "%-34s %14d %14d\n", "datagrams sent", ssent, esent
     printf "%-34s %14d %14d\n", "  of which dropped at the clients", get(s, "dropped"), get(e, "dropped")
     printf "%-34s %14.2f %14.2f\n", "CPU seconds (user + system)", scpu, ecpu
@@ -169,6 +171,9 @@ awk -v s="$server_window" -v e="$echo_window" -v joined="$server_joined" -v clie
     printf "\nratio, handled per CPU-second (server / echo): %.3f\n", eh > 0 ? sh / eh : 0
     printf "ratio, sent per CPU-second (server / echo):    %.3f\n", es > 0 ? ss / es : 0
     printf "(%d of %d clients registered in the server at the end of the window)\n", joined, clients
+    if (shandled < get(s, "announcements") && scpu < 0.9 * secs)
+      printf "(the server handled fewer than offered, using less than a core: it waited for the CPU,\n" \
+             " which other processes held; the figures per CPU-second hold regardless)\n"
   }'
 echo
 printf "%-26s %12s %12s\n" "server memory" "VmRSS kB" "VmHWM kB"
