@@ -136,8 +136,9 @@ run() {
       }
     }' "$work/onsets-$mode.txt")
   local preroll
-  preroll=$(grep -o 'Receive mouth pre-roll [0-9]*' "$work/ear-$mode.log" | awk '{print $4}' |
-    sort -n | uniq -c | sort -rn | awk 'NR == 1 {print $2}')
+  # The pre-roll B reported most often (none: B never printed one).
+  preroll=$( (grep -o 'Receive mouth pre-roll [0-9]*' "$work/ear-$mode.log" || true) |
+    awk '{print $4}' | sort -n | uniq -c | sort -rn | awk 'NR == 1 {print $2}')
   echo "$mode|$delays|${preroll:-}" >>"$work/results.txt"
 }
 

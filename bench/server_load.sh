@@ -168,8 +168,8 @@ awk -v s="$server_window" -v e="$echo_window" -v joined="$server_joined" -v clie
     ss = scpu > 0 ? ssent / scpu : 0; es = ecpu > 0 ? esent / ecpu : 0
     printf "%-34s %14.0f %14.0f\n", "handled per CPU-second", sh, eh
     printf "%-34s %14.0f %14.0f\n", "sent per CPU-second", ss, es
-    printf "\nratio, handled per CPU-second (server / echo): %.3f\n", eh > 0 ? sh / eh : 0
-    printf "ratio, sent per CPU-second (server / echo):    %.3f\n", es > 0 ? ss / es : 0
+    printf "\nratio, handled per CPU-second (server / echo): %.3f\n", (eh > 0 ? sh / eh : 0)
+    printf "ratio, sent per CPU-second (server / echo):    %.3f\n", (es > 0 ? ss / es : 0)
     printf "(%d of %d clients registered in the server at the end of the window)\n", joined, clients
     if (shandled < get(s, "announcements") && scpu < 0.9 * secs)
       printf "(the server handled fewer than offered, using less than a core: it waited for the CPU,\n" \

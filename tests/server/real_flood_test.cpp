@@ -25,7 +25,7 @@ using std::chrono_literals::operator""ms;
 using std::chrono_literals::operator""s;
 using Clock = std::chrono::steady_clock;
 
-constexpr long kMaxClients = 300;
+constexpr long kMaxClients = 600;
 constexpr const char* kServer = "127.0.7.254";
 constexpr const char* kOld = "127.0.7.252";
 constexpr const char* kNewcomer = "127.0.7.253";
@@ -109,10 +109,11 @@ TEST(RealServerFlood, TablesStayBoundedAndARealNewcomerJoinsDuringAForgedFlood) 
   std::this_thread::sleep_for(200ms);
   old.SendTo(control, old_announce, kServer);
 
-  // The flood: every datagram a new ClientID on channel 8, from 908 sources (each source's
-  // newest ClientID replaces its last, so they could hold 908 records); about 150 a second,
-  // so that the registry is turned over in about two seconds, more slowly than the real
-  // clients announce themselves again.
+  // The flood: every datagram a new ClientID on channels 8 to 12 (a channel takes at most
+  // 500), from 908 sources (each source's newest ClientID replaces its last, so they could
+  // hold 908 records); about 150 a second, so that the registry is turned over in about
+  // four seconds, more slowly than the real clients announce themselves again (once a
+  // second here).
   std::vector<std::unique_ptr<LoopbackSocket>> sources = ForgedSources();
   std::atomic<bool> stop{false};
   std::atomic<long> forged{0};
@@ -121,21 +122,28 @@ TEST(RealServerFlood, TablesStayBoundedAndARealNewcomerJoinsDuringAForgedFlood) 
     while (!stop) {
       for (int burst = 0; burst < 3; ++burst, ++n) {
         LoopbackSocket& source = *sources[static_cast<std::size_t>(n) % sources.size()];
-        source.SendTo(control, Announce("f" + std::to_string(n), 8), kServer);
+        source.SendTo(control, Announce("f" + std::to_string(n), 8 + n % 5), kServer);
       }
       forged = n;
       std::this_thread::sleep_for(20ms);
     }
   });
-  // The newcomer arrives once the registry is full and churning, and the flood goes on
-  // until it has filled the registry three times over.
-  const auto flooded = [&](long times) {
+  // Waits until `count` forged announcements have gone out, the real clients announcing
+  // themselves once a second meanwhile.
+  std::vector<std::pair<LoopbackSocket*, TDatagram>> real_clients = {{&old, old_announce}};
+  const auto flooded = [&](long count) {
     const auto deadline = Clock::now() + 60s;
-    while (forged < times * kMaxClients && Clock::now() < deadline) {
+    auto next = Clock::now() + 1s;
+    while (forged < count && Clock::now() < deadline) {
       std::this_thread::sleep_for(50ms);
+      if (Clock::now() < next) continue;
+      for (auto& [socket, announce] : real_clients) socket->SendTo(control, announce, kServer);
+      next += 1s;
     }
   };
-  flooded(2);
+  // The newcomer arrives once the registry is full and churning; the flood goes on until
+  // it has filled the registry two and a half times over.
+  flooded(kMaxClients * 5 / 4);
 
   LoopbackSocket newcomer(kNewcomer);
   newcomer.SendTo(control, MakeRegisterRequest(kNewcomer), kServer);
@@ -147,7 +155,8 @@ TEST(RealServerFlood, TablesStayBoundedAndARealNewcomerJoinsDuringAForgedFlood) 
   Member joining{newcomer, newcomer_announce, "old"};
   Member staying{old, old_announce, "newcomer"};
   Introduce(joining, staying, control, 15s);
-  flooded(3);
+  real_clients.emplace_back(&newcomer, newcomer_announce);
+  flooded(kMaxClients * 5 / 2);
   stop = true;
   flood.join();
 
@@ -177,7 +186,7 @@ TEST(RealServerFlood, TablesStayBoundedAndARealNewcomerJoinsDuringAForgedFlood) 
   std::cout << forged << " forged announcements; " << evicted << " evicted; at most " << most
             << " clients at once\n";
   EXPECT_GT(evicted, 0) << "the flood never filled the registry";
-  EXPECT_GE(forged, 3 * kMaxClients);
+  EXPECT_GE(forged, kMaxClients * 5 / 2);
   EXPECT_LE(most, kMaxClients);
   // The log runs to megabytes: the lines about the real clients only.
   std::vector<std::string> real;
