@@ -134,6 +134,17 @@ long CpuTicks(pid_t pid) {
   return ticks;
 }
 
+// Nanoseconds the process has waited, runnable, for a CPU (/proc/PID/schedstat); 0 when
+// there is none.
+long long RunQueueWait(pid_t pid) {
+  if (pid == 0) return 0;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long running = 0;
+  long long waiting = 0;
+  stat >> running >> waiting;
+  return waiting;
+}
+
 // Datagrams the kernel dropped at these sockets (full receive buffers), from /proc/net/udp.
 long Drops(const std::unordered_set<unsigned long>& inodes) {
   std::ifstream table("/proc/net/udp");
@@ -196,6 +207,7 @@ class LoadClients {
     first_of_window_ = sequence_;
     const long drops0 = Drops(inodes_);
     const long ticks0 = CpuTicks(o_.watch);
+    const long long waited0 = RunQueueWait(o_.watch);
     const auto start = Clock::now();
     long sent = 0;
     while (Elapsed(start) < o_.seconds) {
@@ -207,14 +219,15 @@ class LoadClients {
       Receive(1);
     }
     const long ticks1 = CpuTicks(o_.watch);
+    const long long waited = RunQueueWait(o_.watch) - waited0;
     const auto drain = Clock::now();  // what is on its way still arrives
     while (std::chrono::duration<double>(Clock::now() - drain).count() < 0.5) Receive(10);
     const long drops = Drops(inodes_) - drops0;
     std::printf(
         "window seconds=%.2f announcements=%ld handled=%ld received=%ld dropped=%ld "
-        "ticks=%ld hz=%ld\n",
+        "ticks=%ld hz=%ld waited=%.2f\n",
         o_.seconds, sent, o_.echo ? received_ + drops : handled_, received_, drops, ticks1 - ticks0,
-        sysconf(_SC_CLK_TCK));
+        sysconf(_SC_CLK_TCK), static_cast<double>(waited) / 1e9);
     std::fflush(stdout);
   }
 

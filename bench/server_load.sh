@@ -164,6 +164,7 @@ awk -v s="$server_window" -v e="$echo_window" -v joined="$server_joined" -v clie
     printf "%-34s %14d %14d\n", "  of which dropped at the clients", get(s, "dropped"), get(e, "dropped")
     printf "%-34s %14.2f %14.2f\n", "CPU seconds (user + system)", scpu, ecpu
     printf "%-34s %13.0f%% %13.0f%%\n", "share of one core", 100 * scpu / secs, 100 * ecpu / secs
+    printf "%-34s %14.2f %14.2f\n", "seconds runnable, waiting for CPU", get(s, "waited"), get(e, "waited")
     sh = scpu > 0 ? shandled / scpu : 0; eh = ecpu > 0 ? ehandled / ecpu : 0
     ss = scpu > 0 ? ssent / scpu : 0; es = ecpu > 0 ? esent / ecpu : 0
     printf "%-34s %14.0f %14.0f\n", "handled per CPU-second", sh, eh
@@ -171,9 +172,11 @@ awk -v s="$server_window" -v e="$echo_window" -v joined="$server_joined" -v clie
     printf "\nratio, handled per CPU-second (server / echo): %.3f\n", (eh > 0 ? sh / eh : 0)
     printf "ratio, sent per CPU-second (server / echo):    %.3f\n", (es > 0 ? ss / es : 0)
     printf "(%d of %d clients registered in the server at the end of the window)\n", joined, clients
-    if (shandled < get(s, "announcements") && scpu < 0.9 * secs)
-      printf "(the server handled fewer than offered, using less than a core: it waited for the CPU,\n" \
-             " which other processes held; the figures per CPU-second hold regardless)\n"
+    if (shandled < get(s, "announcements"))
+      printf "(the server handled %.0f%% of the announcements as they came, and waited %.1f s of the\n" \
+             " %.0f s for a CPU held by other processes, the load generator among them; the\n" \
+             " figures per CPU-second hold regardless)\n",
+             100 * shandled / get(s, "announcements"), get(s, "waited"), secs
   }'
 echo
 printf "%-26s %12s %12s\n" "server memory" "VmRSS kB" "VmHWM kB"
