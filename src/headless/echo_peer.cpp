@@ -1,6 +1,8 @@
 #include "headless/echo_peer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace corvane {
@@ -11,6 +13,25 @@ namespace {
 constexpr std::size_t kBytesPerSecond = 44100;
 constexpr std::size_t kMaxBurstBytes =
     kBytesPerSecond * static_cast<std::size_t>(EchoPeer::kMaxTransmission.count()) / 1000;
+
+// Pole of the offset filter: a high-pass at about 17 Hz, well below speech.
+constexpr double kOffsetPole = 0.995;
+
+// Takes the constant offset out of 16-bit little-endian mono `pcm`, as if it followed
+// silence: y[n] = x[n] - x[n-1] + kOffsetPole * y[n-1].
+void RemoveOffset(std::vector<std::uint8_t>& pcm) {
+  double previous_in = 0;
+  double previous_out = 0;
+  for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    const double in = static_cast<std::int16_t>(pcm[i] | pcm[i + 1] << 8);
+    const double out = in - previous_in + kOffsetPole * previous_out;
+    previous_in = in;
+    previous_out = out;
+    const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(out, -32768.0, 32767.0)));
+    pcm[i] = static_cast<std::uint8_t>(sample & 0xFF);
+    pcm[i + 1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+  }
+}
 
 }  // namespace
 
@@ -58,6 +79,7 @@ void EchoPeer::Check() {
   for (auto it = bursts_.begin(); it != bursts_.end();) {
     if (now - it->second.last > kPause) {
       if (!it->second.pcm.empty() && queue_.size() < kMaxWaiting) {
+        RemoveOffset(it->second.pcm);
         queue_.push_back(std::move(it->second.pcm));
       }
       it = bursts_.erase(it);

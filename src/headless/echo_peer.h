@@ -21,6 +21,11 @@ namespace corvane {
 // with the talk button held, so the channel hears it back. Transmissions wait their turn in
 // arrival order, at most kMaxWaiting of them (later ones are not echoed while that many
 // wait); each is cut to kMaxTransmission.
+//
+// A transmission is echoed without its constant offset (a high-pass far below speech). The
+// codec decodes digital silence to a flat +16: a sender whose microphone delivers digital
+// silence leaves that at the end of every transmission, and echoed as it is, the step from
+// it to this peer's own silence came back from the codec as a low thump of about -27 dBFS.
 class EchoPeer {
  public:
   static constexpr Millis kPause{500};

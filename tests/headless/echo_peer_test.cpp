@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,12 +14,43 @@
 namespace corvane {
 namespace {
 
+constexpr std::size_t kRate = 22050;
+
+std::vector<std::uint8_t> Bytes(const std::vector<std::int16_t>& samples) {
+  std::vector<std::uint8_t> pcm;
+  for (const std::int16_t s : samples) {
+    pcm.push_back(static_cast<std::uint8_t>(s & 0xFF));
+    pcm.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
+  }
+  return pcm;
+}
+
+std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& pcm) {
+  std::vector<std::int16_t> samples(pcm.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(pcm[2 * i] | pcm[2 * i + 1] << 8);
+  }
+  return samples;
+}
+
+// The level of the 1280-byte block `block` of `pcm`: its mean magnitude in thousands.
+long Level(const std::vector<std::uint8_t>& pcm, std::size_t block) {
+  const std::vector<std::int16_t> samples = Samples(
+      std::vector<std::uint8_t>(pcm.begin() + block * 1280, pcm.begin() + (block + 1) * 1280));
+  double sum = 0;
+  for (const std::int16_t s : samples) sum += std::abs(s);
+  return std::lround(sum / samples.size() / 1000);
+}
+
 class EchoPeerTest : public ::testing::Test {
  protected:
-  // Hears one 1280-byte block filled with `value` from `peer`.
+  // Hears one 1280-byte block from `peer` whose Level is `value`.
   void Hear(const std::string& peer, std::uint8_t value) {
-    const std::vector<std::uint8_t> block(1280, value);
-    echo_.Heard(peer, block);
+    std::vector<std::int16_t> samples(640);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<std::int16_t>((i % 2 == 0 ? 1000 : -1000) * value);
+    }
+    echo_.Heard(peer, Bytes(samples));
   }
   std::vector<std::uint8_t> ReadMic(std::size_t bytes) {
     std::vector<std::uint8_t> out(bytes, 0xEE);
@@ -44,10 +78,11 @@ TEST_F(EchoPeerTest, SendsATransmissionBackOnceItsPauseIsOver) {
   ASSERT_EQ(talk_, std::vector<bool>{true});
   EXPECT_EQ(echo_.Pending(), 3u * 1280);
 
-  std::vector<std::uint8_t> heard = ReadMic(3 * 1280 + 10);
-  EXPECT_EQ(heard[0], 1);
-  EXPECT_EQ(heard[1280], 2);
-  EXPECT_EQ(heard[2 * 1280 + 1279], 3);
+  std::vector<std::uint8_t> heard = ReadMic(4 * 1280);
+  EXPECT_EQ(Level(heard, 0), 1);
+  EXPECT_EQ(Level(heard, 1), 2);
+  EXPECT_EQ(Level(heard, 2), 3);
+  EXPECT_EQ(heard[3 * 1280 - 1] & 0x80, 0x80) << "the last sample, -3000, is there";
   EXPECT_EQ(heard[3 * 1280], 0);
   world_.RunFor(EchoPeer::kPoll);
   EXPECT_EQ(talk_, (std::vector<bool>{true, false}));
@@ -62,8 +97,8 @@ TEST_F(EchoPeerTest, TransmissionsOfTwoPeersQueueInTheOrderTheyEnded) {
   world_.RunFor(Millis(300));
   EXPECT_EQ(echo_.Pending(), 2u * 1280);
   const std::vector<std::uint8_t> heard = ReadMic(2 * 1280);
-  EXPECT_EQ(heard[0], 1);
-  EXPECT_EQ(heard[1280], 2);
+  EXPECT_EQ(Level(heard, 0), 1);
+  EXPECT_EQ(Level(heard, 1), 2);
   world_.RunFor(EchoPeer::kPoll);
   EXPECT_EQ(talk_, (std::vector<bool>{true, false}));
 }
@@ -82,8 +117,48 @@ TEST_F(EchoPeerTest, NoMoreThanTheLimitWaitAtOnce) {
   world_.RunFor(Millis(600));
   EXPECT_EQ(echo_.Pending(), EchoPeer::kMaxWaiting * 1280);
   const std::vector<std::uint8_t> heard = ReadMic((EchoPeer::kMaxWaiting + 1) * 1280);
-  EXPECT_EQ(heard[(EchoPeer::kMaxWaiting - 1) * 1280], EchoPeer::kMaxWaiting);
-  EXPECT_EQ(heard[EchoPeer::kMaxWaiting * 1280], 0) << "the ninth is not echoed";
+  EXPECT_EQ(Level(heard, EchoPeer::kMaxWaiting - 1), static_cast<long>(EchoPeer::kMaxWaiting));
+  EXPECT_EQ(Level(heard, EchoPeer::kMaxWaiting), 0) << "the ninth is not echoed";
+}
+
+// The codec decodes digital silence to a flat +16, so a transmission from a microphone that
+// delivers digital silence ends on that offset. Echoed as it was, the step from it to the
+// echo peer's own silence came back from the codec as a thump: the echo ends at silence,
+// whatever the offset, and the speech in it keeps its level.
+TEST(EchoPeerOffsetTest, EchoEndsAtSilenceAndKeepsTheSpeech) {
+  constexpr double kPi = 3.14159265358979323846;
+  for (const int offset : {16, -300, 1200}) {
+    std::vector<std::int16_t> heard;
+    for (std::size_t i = 0; i < kRate / 2; ++i) {  // 0.5 s of a 440 Hz tone
+      heard.push_back(static_cast<std::int16_t>(
+          offset + std::lround(8000 * std::sin(2 * kPi * 440 * static_cast<double>(i) / kRate))));
+    }
+    heard.insert(heard.end(), kRate * 3 / 10, static_cast<std::int16_t>(offset));  // 0.3 s tail
+
+    SimWorld world{3};
+    SimHost& host = world.AddHost("echo", "10.0.0.9");
+    EchoPeer echo(host, [](bool) {});
+    echo.Heard("A", Bytes(heard));
+    world.RunFor(Millis(600));
+    std::vector<std::uint8_t> pcm(heard.size() * 2);
+    echo.MakeMicrophone()->Read(pcm);
+    const std::vector<std::int16_t> echoed = Samples(pcm);
+
+    for (std::size_t i = echoed.size() - kRate / 100; i < echoed.size(); ++i) {
+      ASSERT_LE(std::abs(echoed[i]), 1) << "offset " << offset << ": the echo ends at silence";
+    }
+    double sum = 0;
+    double squares = 0;
+    const std::size_t from = kRate / 10;
+    const std::size_t to = kRate * 4 / 10;
+    for (std::size_t i = from; i < to; ++i) {
+      sum += echoed[i];
+      squares += static_cast<double>(echoed[i]) * echoed[i];
+    }
+    EXPECT_NEAR(sum / (to - from), 0, 20) << "offset " << offset;
+    EXPECT_NEAR(std::sqrt(squares / (to - from)), 8000 / std::sqrt(2.0), 8000 * 0.02)
+        << "offset " << offset << ": the tone keeps its level";
+  }
 }
 
 }  // namespace
