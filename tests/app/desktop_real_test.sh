@@ -6,6 +6,7 @@
 # and Exit (clicked with the mouse) says goodbye to the peers and logs off at the server.
 # Usage: desktop_real_test.sh SERVER HEADLESS CORVANE
 set -euo pipefail
+source "$(dirname "$0")/../support/real_tier.sh"
 server=$1
 headless=$2
 corvane=$3
@@ -21,20 +22,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "== $f"; cat "$f"; done
-  exit 1
-}
-# wait_for FILE PATTERN SECONDS
-wait_for() {
-  local deadline=$((SECONDS + $3))
-  until grep -Eq "$2" "$1" 2>/dev/null; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
 
 for tool in Xvfb xdotool sox; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"

@@ -7,6 +7,7 @@
 # no client.
 # Usage: remote_command_real_test.sh SERVER CORVANE
 set -euo pipefail
+source "$(dirname "$0")/../support/real_tier.sh"
 server=$1
 corvane=$2
 work=$(mktemp -d)
@@ -19,19 +20,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "== $f"; cat "$f"; done
-  exit 1
-}
-# wait_for FILE PATTERN SECONDS
-wait_for() {
-  local deadline=$((SECONDS + $3))
-  until grep -Eq "$2" "$1" 2>/dev/null; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
 # send ARGS...: a later start as a desktop shortcut runs it, without a display; its stderr
 # goes to send.log.
 send() {

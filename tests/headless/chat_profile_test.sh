@@ -5,6 +5,7 @@
 # the same time.
 # Usage: chat_profile_test.sh SERVER HEADLESS PHOTO.jpg
 set -euo pipefail
+source "$(dirname "$0")/../support/real_tier.sh"
 server=$1
 headless=$2
 photo=$3
@@ -19,12 +20,6 @@ INI
 "$server" --config "$work/server.ini" --bind 127.0.4.1 >"$work/server.log" 2>&1 &
 server_pid=$!
 sleep 0.5
-
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "== $f"; cat "$f"; done
-  exit 1
-}
 
 # run NAME ADDRESS SECONDS [options...]: one client in the background, its output in NAME.log
 run() {

@@ -32,22 +32,6 @@ cleanup() {
 trap cleanup EXIT
 pids=
 
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "== $f"; cat "$f"; done
-  exit 1
-}
-
-# wait_for FILE PATTERN SECONDS: true once FILE holds a line matching PATTERN.
-wait_for() {
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 corvane_pulse_start "$pulse_dir" || skip "the PulseAudio daemon did not start"
 espeak-ng -v en -w "$work/speech.wav" "The quick brown fox jumps over the lazy dog." ||
   skip "espeak-ng could not speak"

@@ -4,6 +4,7 @@
 # enciphered one (both with the same pass phrase: the member line carries ";1").
 # Usage: loopback_test.sh SERVER HEADLESS
 set -euo pipefail
+source "$(dirname "$0")/../support/real_tier.sh"
 server=$1
 headless=$2
 work=$(mktemp -d)
@@ -17,12 +18,6 @@ INI
 "$server" --config "$work/server.ini" --bind 127.0.0.1 >"$work/server.log" 2>&1 &
 server_pid=$!
 sleep 0.5
-
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "== $f"; cat "$f"; done
-  exit 1
-}
 
 # run NAME ADDRESS SECONDS [options...]: one client in the background, its output in NAME.log
 run() {

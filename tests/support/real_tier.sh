@@ -10,3 +10,22 @@ skip() {
   echo "SKIP: $*"
   exit 77
 }
+
+# fail REASON: the test failed; prints the reason and every log of the test's folder $work.
+fail() {
+  echo "FAIL: $*"
+  for f in "${work:-/nonexistent}"/*.log; do
+    [ -f "$f" ] && { echo "== $f"; cat "$f"; }
+  done
+  exit 1
+}
+
+# wait_for FILE PATTERN SECONDS: true once FILE holds a line matching the extended regular
+# expression PATTERN, false when SECONDS have passed first.
+wait_for() {
+  local deadline=$((SECONDS + $3))
+  until grep -Eq "$2" "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
