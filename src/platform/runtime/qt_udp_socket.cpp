@@ -103,12 +103,7 @@ void QtUdpSocket::ReadPending() {
   if (reading_) return;
   DestroyedFlag::Scope scope(destroyed_);
   reading_ = true;
-  // Plain reads go on until the socket has nothing more: one system call per datagram and
-  // one per wake-up, where asking first whether a datagram waits, and how large it is,
-  // would cost two more per datagram. The read that finds nothing is how Qt learns to tell
-  // of the next datagram again (it reports it as a temporary error, which nobody listens
-  // to). A read with the local address sizes its buffer by asking, so it asks first.
-  for (int n = 0; n < kReadBatch && (!local_handler_ || socket_->hasPendingDatagrams()); ++n) {
+  for (int n = 0; n < kReadBatch && socket_->hasPendingDatagrams(); ++n) {
     if (!(local_handler_ ? ReadOneWithLocal(scope) : ReadOne(scope))) {
       if (scope.Destroyed()) return;
       break;
@@ -118,7 +113,8 @@ void QtUdpSocket::ReadPending() {
 }
 
 bool QtUdpSocket::ReadOne(const DestroyedFlag::Scope& scope) {
-  // Room for the largest UDP payload over IPv4, so no datagram is ever cut short.
+  // Room for the largest UDP payload over IPv4, so no datagram is ever cut short and its
+  // size need not be asked for first (a system call of its own).
   if (buffer_.size() < kReceiveBufferSize) buffer_.resize(kReceiveBufferSize);
   quint16 port = 0;
   const qint64 size = socket_->readDatagram(reinterpret_cast<char*>(buffer_.data()),
