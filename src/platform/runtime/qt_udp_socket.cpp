@@ -1,7 +1,6 @@
 #include "platform/runtime/qt_udp_socket.h"
 
 #include <QNetworkDatagram>
-#include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
 
@@ -20,8 +19,7 @@ constexpr int kReadBatch = 64;
 
 }  // namespace
 
-QtUdpSocket::QtUdpSocket()
-    : socket_(std::make_unique<QUdpSocket>()), alive_(std::make_shared<bool>(true)) {
+QtUdpSocket::QtUdpSocket() : socket_(std::make_unique<QUdpSocket>()) {
   QObject::connect(socket_.get(), &QUdpSocket::readyRead, [this] { ReadPending(); });
 }
 
@@ -105,23 +103,13 @@ void QtUdpSocket::ReadPending() {
   if (reading_) return;
   DestroyedFlag::Scope scope(destroyed_);
   reading_ = true;
-  int n = 0;
-  for (; n < kReadBatch && socket_->hasPendingDatagrams(); ++n) {
+  for (int n = 0; n < kReadBatch && socket_->hasPendingDatagrams(); ++n) {
     if (!(local_handler_ ? ReadOneWithLocal(scope) : ReadOne(scope))) {
       if (scope.Destroyed()) return;
       break;
     }
   }
   reading_ = false;
-  // A full batch may have left datagrams behind, and Qt's notice of them may have gone to a
-  // handler's nested event loop, where it found this loop busy. Qt tells of a socket again
-  // only once it has been read, so the rest is read in the next turn of the loop whatever
-  // Qt says; otherwise the socket would never be read again.
-  if (n == kReadBatch) {
-    QTimer::singleShot(0, [this, alive = std::weak_ptr<bool>(alive_)] {
-      if (!alive.expired()) ReadPending();
-    });
-  }
 }
 
 bool QtUdpSocket::ReadOne(const DestroyedFlag::Scope& scope) {

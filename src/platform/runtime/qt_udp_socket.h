@@ -38,9 +38,6 @@ class QtUdpSocket : public UdpSocket {
   bool ReadOneWithLocal(const DestroyedFlag::Scope& scope);
 
   std::unique_ptr<QUdpSocket> socket_;
-  // Reads scheduled for the next turn of the loop hold it weakly: they do nothing once the
-  // socket is gone.
-  std::shared_ptr<bool> alive_;
   ReceiveHandler handler_;
   LocalReceiveHandler local_handler_;
   std::vector<std::uint8_t> buffer_;
