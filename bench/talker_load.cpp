@@ -1,9 +1,10 @@
 // A crowd of talkers for the receive benchmarks: N clients that announce themselves to a
 // corvane-server on one channel and then talk without pause, each sending one dgVoice every
-// 29 ms (640 samples at 22050 Hz) from its own socket, as many clients talking at once
-// would. The voice is real GSM 06.10 in 65-byte blocks. The talkers spread over consecutive
-// loopback addresses, a few per address, and their sends over the buffer period. It stops by itself
-// after the given time (or at SIGINT/SIGTERM) and logs its talkers off.
+// 29 ms (640 samples at 22050 Hz) from its own socket to every other client the server
+// names to it, as many clients talking at once would. The voice is real GSM 06.10 in
+// 65-byte blocks. The talkers spread over consecutive loopback addresses, a few per address,
+// and their sends over the buffer period. It stops by itself after the given time (or at
+// SIGINT/SIGTERM) and logs its talkers off.
 //
 //   corvane-talker-load --server ADDRESS --first ADDRESS --talkers N [--per-address K]
 //                       [--channel C] [--seconds S]
