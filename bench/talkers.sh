@@ -94,7 +94,8 @@ for n in "${counts[@]}"; do
     -v dropped=$((drops1 - drops0)) 'BEGIN {
       wall = end - start
       format = "talkers %d: recorder %.1f %% of a core, talker load %.1f %%, over %.1f s"
-      printf format "; voice datagrams dropped at the recorder socket %.1f %% (recording RMS %.3f)\n",
+      format = format "; voice datagrams dropped at the recorder socket %.1f %%"
+      printf format " (recording RMS %.3f)\n",
              n, 100 * r / hz / wall, 100 * l / hz / wall, wall,
              100 * dropped / (n * wall * 22050 / 640), level
       if (level + 0 <= 0.001) { print "talkers: the recording is silent" > "/dev/stderr"; exit 1 }
