@@ -25,7 +25,19 @@ TdeAudioControlSource::TdeAudioControlSource()
 
 void TdeAudioControlSource::SourceData(IdeAudioSubject& subject, const std::uint8_t* data,
                                        std::size_t size) {
-  // Follow the source's format: reopen the converter whenever it changes.
+  if (rests_unwatched_ && !Watched()) {
+    if (!resting_) {
+      resting_ = true;
+      sample_count_ = 0;
+      left_level_ = 0;
+      right_level_ = 0;
+    }
+    return;
+  }
+  // Follow the source's format: reopen the converter whenever it changes. After a rest the
+  // converter starts afresh: the blocks it would have carried over from are gone.
+  if (resting_ && converter_.Active()) converter_.Close();
+  resting_ = false;
   if (!converter_.Active() || !subject.GetFormat().IsEqual(converter_.FormatIn())) {
     if (converter_.Active()) converter_.Close();
     converter_.SetFormatIn(subject.GetFormat());

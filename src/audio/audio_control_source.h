@@ -19,6 +19,11 @@ namespace corvane {
 // level of each, and passes the converted block on to its own observers (the displays),
 // then raises OnDataChanged. A mono source comes out with the same samples on both channels,
 // so the left level is the peak of the resampled block.
+//
+// A tap that only feeds displays can be told to rest while nobody watches it (no observer,
+// no OnDataChanged): a block that arrives then is neither converted nor analysed, and the
+// tap shows no samples and no level. The first block watched again is converted as the
+// start of a new stream, just as by a tap that has only now been set up.
 class TdeAudioControlSource : public TdeAudioComponent {
  public:
   TdeAudioControlSource();
@@ -37,6 +42,9 @@ class TdeAudioControlSource : public TdeAudioComponent {
 
   TNotifyEvent OnDataChanged;
 
+  bool RestsUnwatched() const { return rests_unwatched_; }
+  void SetRestsUnwatched(bool value) { rests_unwatched_ = value; }
+
   // The last analysed block: samples per channel, and each channel's largest absolute
   // sample (0 to 32767; a sample of -32768 has no 16-bit magnitude and never counts).
   int SampleCount() const { return sample_count_; }
@@ -50,6 +58,7 @@ class TdeAudioControlSource : public TdeAudioComponent {
  private:
   void SourceData(IdeAudioSubject& subject, const std::uint8_t* data, std::size_t size);
   void Analyse(const std::uint8_t* data, std::size_t size);
+  bool Watched() const { return subject_.ObserverCount() > 0 || OnDataChanged; }
   std::size_t Count() const { return static_cast<std::size_t>(sample_count_); }
 
   TdeAudioConvertor converter_;
@@ -59,6 +68,8 @@ class TdeAudioControlSource : public TdeAudioComponent {
   std::vector<std::int16_t> right_;
   std::int16_t left_level_ = 0;
   std::int16_t right_level_ = 0;
+  bool rests_unwatched_ = false;
+  bool resting_ = false;  // blocks went by unconverted since the last analysed one
   TdeAudioSubject subject_;
   TdeAudioObserver observer_;
 };

@@ -21,6 +21,8 @@ TAudio::TAudio(Runtime& runtime, std::string_view bind_address, WaveDevices* dev
     MIC->SetAutoOpen(false);
     CS_MIC.SetAudioSource(MIC.get());
   }
+  // The playback tap only feeds a level display: without one it costs nothing.
+  CS_Play.SetRestsUnwatched(true);
   AC_MIC.SetFormatIn(MicrophoneFormat());
   AC_MIC.SetFormatOut(VoiceGsmFormat());
   AC_MIC.SetRequestRealTime(false);

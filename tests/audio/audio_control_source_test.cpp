@@ -103,6 +103,52 @@ TEST_F(ControlSourceTest, ABlockThatConvertsToNothingLeavesNoSamples) {
   EXPECT_EQ(log_.size(), 4u) << "the displays hear of it all the same";
 }
 
+// A tap told to rest unwatched does no work while nothing watches it, and comes back as a
+// fresh tap would; any other tap measures every block, watched or not (voice activation
+// reads the microphone's level without watching its tap).
+TEST(ControlSourceRestTest, RestsOnlyWhileUnwatchedAndComesBackAsAFreshTap) {
+  const std::vector<std::int16_t> loud(640, 20000);
+  std::vector<std::int16_t> ramp(640);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i * 40 - 9000);
+  std::vector<std::string> log;
+
+  Feeder feeder;
+  TdeAudioControlSource always;
+  always.SetAudioSource(&feeder);
+  TdeAudioControlSource resting;
+  resting.SetRestsUnwatched(true);
+  resting.SetAudioSource(&feeder);
+
+  feeder.Feed(loud);
+  EXPECT_GT(always.LeftLevel(), 15000) << "unwatched, but not resting";
+  EXPECT_GT(always.SampleCount(), 1000);
+  EXPECT_FALSE(resting.Converter().Active());
+  EXPECT_EQ(resting.SampleCount(), 0);
+  EXPECT_EQ(resting.LeftLevel(), 0);
+  EXPECT_EQ(resting.RightLevel(), 0);
+
+  // Watched through OnDataChanged, then through a display.
+  resting.OnDataChanged = [&](TdeAudioComponent&) { log.push_back("changed"); };
+  feeder.Feed(loud);
+  EXPECT_GT(resting.LeftLevel(), 15000);
+  resting.OnDataChanged = nullptr;
+  feeder.Feed(loud);
+  EXPECT_EQ(resting.LeftLevel(), 0) << "resting again";
+  Display display(log);
+  display.observer.SetSource(&resting);
+  feeder.Feed(ramp);
+  EXPECT_EQ(log, (std::vector<std::string>{"changed", "display"}));
+
+  // What the display saw is what a tap set up only now makes of the same block.
+  Feeder fresh_feeder;
+  TdeAudioControlSource fresh;
+  fresh.SetAudioSource(&fresh_feeder);
+  fresh_feeder.Feed(ramp);
+  ASSERT_GT(fresh.SampleCount(), 0);
+  EXPECT_TRUE(std::ranges::equal(resting.LeftSamples(), fresh.LeftSamples()));
+  EXPECT_EQ(resting.LeftLevel(), fresh.LeftLevel());
+}
+
 // The microphone's tap gives the level of what is being captured.
 class MicrophoneLevelTest : public SimAudioTest {};
 

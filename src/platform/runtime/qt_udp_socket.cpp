@@ -113,10 +113,9 @@ void QtUdpSocket::ReadPending() {
 }
 
 bool QtUdpSocket::ReadOne(const DestroyedFlag::Scope& scope) {
-  const qint64 pending = socket_->pendingDatagramSize();
-  const std::size_t wanted =
-      std::max(kReceiveBufferSize, static_cast<std::size_t>(std::max<qint64>(pending, 0)));
-  if (buffer_.size() < wanted) buffer_.resize(wanted);
+  // Room for the largest UDP payload over IPv4, so no datagram is ever cut short and its
+  // size need not be asked for first (a system call of its own).
+  if (buffer_.size() < kReceiveBufferSize) buffer_.resize(kReceiveBufferSize);
   quint16 port = 0;
   const qint64 size = socket_->readDatagram(reinterpret_cast<char*>(buffer_.data()),
                                             static_cast<qint64>(buffer_.size()), &sender_, &port);

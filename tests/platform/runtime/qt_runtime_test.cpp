@@ -78,6 +78,40 @@ TEST_F(QtRuntimeTest, SocketsExchangeDatagramsWithTheirSourceEndpoints) {
   EXPECT_EQ(at_a[0].from, (Endpoint{kLoopback, b->LocalPort()}));
 }
 
+// A socket is read until it has nothing more, a bounded batch at a time: bursts larger than
+// a batch, and bursts that come after the socket was read empty, all arrive, in order, with
+// either kind of handler.
+TEST_F(QtRuntimeTest, EveryDatagramOfRepeatedBurstsArrives) {
+  constexpr int kBursts = 4;
+  constexpr int kBurst = 150;  // above the datagrams handed on per wake-up
+  for (const bool with_local : {false, true}) {
+    SCOPED_TRACE(with_local ? "local receive handler" : "receive handler");
+    auto receiver = runtime_.CreateUdpSocket();
+    ASSERT_TRUE(receiver->Bind("127.0.0.1", 0));
+    std::vector<std::string> got;
+    if (with_local) {
+      receiver->SetLocalReceiveHandler([&](std::span<const std::uint8_t> data, const Endpoint&,
+                                           Ipv4) { got.emplace_back(data.begin(), data.end()); });
+    } else {
+      receiver->SetReceiveHandler([&](std::span<const std::uint8_t> data, const Endpoint&) {
+        got.emplace_back(data.begin(), data.end());
+      });
+    }
+    auto sender = runtime_.CreateUdpSocket();
+    ASSERT_TRUE(sender->Bind("127.0.0.1", 0));
+    std::vector<std::string> sent;
+    for (int burst = 0; burst < kBursts; ++burst) {
+      for (int i = 0; i < kBurst; ++i) {
+        sent.push_back(std::to_string(burst * kBurst + i));
+        ASSERT_TRUE(sender->SendTo(Bytes(sent.back()), Endpoint{kLoopback, receiver->LocalPort()}));
+      }
+      ASSERT_TRUE(RunLoopUntil([&] { return got.size() == sent.size(); }))
+          << "burst " << burst << ": " << got.size() << " of " << sent.size();
+    }
+    EXPECT_EQ(got, sent);
+  }
+}
+
 TEST_F(QtRuntimeTest, BindRefusesATakenPortUntilItIsClosed) {
   auto first = runtime_.CreateUdpSocket();
   ASSERT_TRUE(first->Bind("", 0));
