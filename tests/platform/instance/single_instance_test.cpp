@@ -233,7 +233,8 @@ TEST_F(SingleInstanceTest, AnotherUsersCommandIsNotCarriedOut) {
     std::memcpy(address.sun_path, path.constData(), path.size());
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(0);
     const char line[] = "talk press\n";
-    if (write(fd, line, sizeof line - 1) < 0) _exit(0);
+    // The copy may have closed the connection already: a refused write, not a SIGPIPE.
+    if (send(fd, line, sizeof line - 1, MSG_NOSIGNAL) < 0) _exit(0);
     char answer[8];
     _exit(read(fd, answer, sizeof answer) > 0 ? 1 : 0);  // any answer means it was taken
   }
