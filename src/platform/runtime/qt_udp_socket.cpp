@@ -1,6 +1,10 @@
 #include "platform/runtime/qt_udp_socket.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QNetworkDatagram>
+#include <QSocketNotifier>
 #include <QUdpSocket>
 #include <algorithm>
 
@@ -14,20 +18,34 @@ namespace {
 constexpr std::size_t kReceiveBufferSize = 65536;
 // Datagrams handed on per wake-up. The rest wait for the next turn of the loop, which
 // first serves the other sockets, the timers and posted work, so that a flood on one
-// socket cannot keep the others unread.
+// socket cannot keep the others unread; the notifier fires again while any wait.
 constexpr int kReadBatch = 64;
 
 }  // namespace
 
-QtUdpSocket::QtUdpSocket() : socket_(std::make_unique<QUdpSocket>()) {
-  QObject::connect(socket_.get(), &QUdpSocket::readyRead, [this] { ReadPending(); });
-}
+QtUdpSocket::QtUdpSocket() : socket_(std::make_unique<QUdpSocket>()) {}
 
 QtUdpSocket::~QtUdpSocket() {
+  StopNotifier();
   socket_->disconnect();
   socket_->close();
-  // A QUdpSocket must not be deleted from inside its own readyRead; let the loop do it.
+  // Neither the socket nor the notifier may be deleted from inside the notifier's own
+  // signal; let the loop do it.
   if (destroyed_.InCallback()) socket_.release()->deleteLater();
+}
+
+void QtUdpSocket::StopNotifier() {
+  if (!notifier_) return;
+  // A disabled notifier is no longer watched, so its descriptor may be closed at once.
+  notifier_->setEnabled(false);
+  notifier_->disconnect();
+  if (destroyed_.InCallback()) {
+    notifier_.release()->deleteLater();
+  } else {
+    notifier_.reset();
+  }
+  ::close(notifier_fd_);
+  notifier_fd_ = -1;
 }
 
 bool QtUdpSocket::Bind(std::string_view address, std::uint16_t port) {
@@ -40,7 +58,15 @@ bool QtUdpSocket::Bind(std::string_view address, std::uint16_t port) {
   }
   // The platform default on Unix shares the port (SO_REUSEADDR), which would let a second
   // program take a port that is in use.
-  return socket_->bind(local, port, QAbstractSocket::DontShareAddress);
+  if (!socket_->bind(local, port, QAbstractSocket::DontShareAddress)) return false;
+  notifier_fd_ = fcntl(static_cast<int>(socket_->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+  if (notifier_fd_ < 0) {
+    socket_->close();
+    return false;
+  }
+  notifier_ = std::make_unique<QSocketNotifier>(notifier_fd_, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { ReadPending(); });
+  return true;
 }
 
 std::uint16_t QtUdpSocket::LocalPort() const {
@@ -95,11 +121,13 @@ void QtUdpSocket::SetLocalReceiveHandler(LocalReceiveHandler handler) {
 }
 
 void QtUdpSocket::Close() {
+  StopNotifier();
   socket_->close();
 }
 
 void QtUdpSocket::ReadPending() {
-  // A handler that lets events run does not re-enter here: the outer loop below reads on.
+  // A handler that lets events run does not re-enter here: the outer loop below reads on,
+  // and whatever it leaves makes the notifier fire again on the next turn of the loop.
   if (reading_) return;
   DestroyedFlag::Scope scope(destroyed_);
   reading_ = true;

@@ -78,23 +78,26 @@ TEST_F(QtRuntimeTest, SocketsExchangeDatagramsWithTheirSourceEndpoints) {
   EXPECT_EQ(at_a[0].from, (Endpoint{kLoopback, b->LocalPort()}));
 }
 
-// A socket is read until it has nothing more, a bounded batch at a time: bursts larger than
-// a batch, and bursts that come after the socket was read empty, all arrive, in order, with
-// either kind of handler.
+// A socket is read a bounded batch at a time: bursts larger than a batch, and bursts that
+// come after the socket was read empty, all arrive, in order, with either kind of handler,
+// also when the handler lets events run (as the control socket's does), which must not
+// leave the socket unread.
 TEST_F(QtRuntimeTest, EveryDatagramOfRepeatedBurstsArrives) {
   constexpr int kBursts = 4;
   constexpr int kBurst = 150;  // above the datagrams handed on per wake-up
-  for (const bool with_local : {false, true}) {
-    SCOPED_TRACE(with_local ? "local receive handler" : "receive handler");
+  enum class Handler { kPlain, kLocal, kLettingEventsRun };
+  for (const Handler kind : {Handler::kPlain, Handler::kLocal, Handler::kLettingEventsRun}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     auto receiver = runtime_.CreateUdpSocket();
     ASSERT_TRUE(receiver->Bind("127.0.0.1", 0));
     std::vector<std::string> got;
-    if (with_local) {
+    if (kind == Handler::kLocal) {
       receiver->SetLocalReceiveHandler([&](std::span<const std::uint8_t> data, const Endpoint&,
                                            Ipv4) { got.emplace_back(data.begin(), data.end()); });
     } else {
-      receiver->SetReceiveHandler([&](std::span<const std::uint8_t> data, const Endpoint&) {
+      receiver->SetReceiveHandler([&, kind](std::span<const std::uint8_t> data, const Endpoint&) {
         got.emplace_back(data.begin(), data.end());
+        if (kind == Handler::kLettingEventsRun) runtime_.processEvents();
       });
     }
     auto sender = runtime_.CreateUdpSocket();
