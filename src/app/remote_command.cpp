@@ -44,6 +44,13 @@ std::pair<std::string_view, std::optional<std::string_view>> Split(std::string_v
   return {arg.substr(0, equals), arg.substr(equals + 1)};
 }
 
+// Whether the talk button is held now (pressed and not released). A release leaves
+// TalkHeld set until the next tick of ManualTrans clears it.
+bool TalkHeld(ClientCore& core) {
+  return core.VoiceButtonsReady() && core.Sys().TalkHeld != 0 &&
+         !core.Timers().ManualTrans.Enabled();
+}
+
 }  // namespace
 
 std::variant<std::monostate, RemoteRequest, std::string> ParseRemoteRequest(
@@ -98,12 +105,6 @@ std::optional<RemoteCommand> ParseCommandLine(std::string_view line) {
     if (candidate == line) return command;
   }
   return std::nullopt;
-}
-
-bool TalkHeld(ClientCore& core) {
-  // A release leaves TalkHeld set until the next tick of ManualTrans clears it.
-  return core.VoiceButtonsReady() && core.Sys().TalkHeld != 0 &&
-         !core.Timers().ManualTrans.Enabled();
 }
 
 bool ApplyRemoteCommand(ClientCore& core, RemoteCommand command) {

@@ -47,7 +47,4 @@ std::optional<RemoteCommand> ParseCommandLine(std::string_view line);
 // nothing yet or any more (ClientCore::VoiceButtonsReady).
 bool ApplyRemoteCommand(ClientCore& core, RemoteCommand command);
 
-// Whether the talk button is held now (pressed and not released).
-bool TalkHeld(ClientCore& core);
-
 }  // namespace corvane

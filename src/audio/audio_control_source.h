@@ -42,7 +42,6 @@ class TdeAudioControlSource : public TdeAudioComponent {
 
   TNotifyEvent OnDataChanged;
 
-  bool RestsUnwatched() const { return rests_unwatched_; }
   void SetRestsUnwatched(bool value) { rests_unwatched_ = value; }
 
   // The last analysed block: samples per channel, and each channel's largest absolute

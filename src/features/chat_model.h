@@ -52,7 +52,6 @@ class PeerChatModel : public PeerChat {
   void Hide() { shown_ = false; }
 
   void SetView(std::unique_ptr<ChatView> view) { view_ = std::move(view); }
-  ChatView* View() const { return view_.get(); }
 
  private:
   void Notify();

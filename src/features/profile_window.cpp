@@ -9,12 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/latin1.h"
+
 namespace corvane {
 namespace {
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 struct ProfileField {
   const char* name;

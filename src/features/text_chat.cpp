@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "protocol/client_datagrams.h"
+#include "session/peer.h"
 
 namespace corvane {
 
@@ -28,7 +29,8 @@ bool TextChat::SendChatLine(PeerChatModel& chat, std::string_view text) {
   std::optional<Ipv4> destination = ParseIpv4(chat.ChatAddress());
   const int index = core_.Peers().FindPeer(chat.ClientID());
   if (index >= 0 && chat.ChatAddress() == core_.Sys().PublicAddress.view()) {
-    destination = ParseIpv4(core_.Peers().At(static_cast<std::size_t>(index)).LanAddress.view());
+    destination = PeerDestination(core_.Peers().At(static_cast<std::size_t>(index)),
+                                  core_.Sys().PublicAddress.view());
   }
   if (!core_.Context().SendToPeer(*datagram, destination, chat.ChatPort())) return false;
 

@@ -11,16 +11,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "shell/latin1.h"
+
 namespace corvane {
-namespace {
-
-// Lines are 8-bit text, shown as it is.
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 TF_TextChat::TF_TextChat(PeerChatModel& model, SendLine send, QWidget* parent)
     : QWidget(parent, Qt::Window),
       model_(&model),

@@ -100,8 +100,8 @@ void Liveness::Heard(std::size_t index, Ipv4 source) {
   // A peer whose two addresses are the same one (no translator in front of it) is direct.
   const bool on_lan =
       ParseIpv4(peer.PublicAddress.view()) != source && ParseIpv4(peer.LanAddress.view()) == source;
+  // The mark follows at the next idle step, which judges every peer's path.
   peer.Path.Heard(now, on_lan);
-  c_.peers.UpdatePath(index, now);
 }
 
 void Liveness::OnLeave(const TPeerDatagram& leave) {

@@ -19,18 +19,12 @@
 #include "shell/config_entries.h"
 #include "shell/desktop_notices.h"
 #include "shell/flag_source.h"
+#include "shell/latin1.h"
 
 namespace corvane {
 namespace {
 
 constexpr int kFlagDelayMs = 500;
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-std::string Latin1(const QString& text) {
-  return text.toLatin1().toStdString();
-}
 
 }  // namespace
 

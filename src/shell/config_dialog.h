@@ -50,7 +50,6 @@ class TF_Config : public QDialog {
   // The controls, for tests and for the screenshot script.
   QWidget* Control(std::string_view name) const;
   QTabWidget& Tabs() { return *tabs_; }
-  QTimer& FlagDelay() { return flag_delay_; }
 
  protected:
   void showEvent(QShowEvent* event) override;

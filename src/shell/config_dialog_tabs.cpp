@@ -12,6 +12,7 @@
 #include <QValidator>
 
 #include "shell/country_table.h"
+#include "shell/latin1.h"
 #include "shell/panel_icons.h"
 
 namespace corvane {
@@ -32,10 +33,6 @@ constexpr const char* kAboutText =
     "<p>Private channels are reached by their codes; encrypted ones are enciphered with a key "
     "that only their members know.</p>"
     "<p>Published by the Corvane project. Version 1.5.</p>";
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Shows and keeps every letter of a channel code in upper case, typed or pasted.
 class UpperCase : public QValidator {

@@ -43,7 +43,6 @@ class DesktopShell {
   TF_WrongVersion& WrongVersion() { return *wrong_version_; }
   // Null without a system tray.
   TrayIcon* Tray() { return tray_.get(); }
-  PeerFeatures& Features() { return *features_; }
 
  private:
   void OnViewChange(std::string_view what, std::string_view value);

@@ -25,6 +25,7 @@
 #include "shell/app_icon.h"
 #include "shell/desktop_notices.h"
 #include "shell/hold_button.h"
+#include "shell/latin1.h"
 #include "shell/led_number_widget.h"
 #include "shell/led_widget.h"
 #include "shell/main_window_style.h"
@@ -59,10 +60,6 @@ constexpr Hint kHints[] = {
 
 QString HintText(const char* text) {
   return QString::fromLatin1(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QLabel* Caption(const QString& text) {

@@ -134,6 +134,7 @@ check "dpkg -P" dpkg -P corvane
 check "purge deletes the configuration" absent /etc/corvane
 check "purge forgets the enablement" absent "$wants"
 check "purge unmasks the server" absent /etc/systemd/system/corvane-server.service
+echo "ok all checks ran"
 INSIDE
 
 # The throw-away root: / as the lower layer of an overlay whose upper layer is a tmpfs,
@@ -159,7 +160,7 @@ real_after=$(ls -d /etc/corvane /usr/bin/corvane-server /usr/lib/systemd/system/
   /etc/systemd/system/multi-user.target.wants/corvane-server.service 2>/dev/null || true)
 [ "$real_before" = "$real_after" ] || fail "the real root changed: '$real_before' became '$real_after'"
 
-grep -q '^ok dpkg -i$' "$work/inside.log" || { cat "$work/inside.log"; fail "the checks did not run"; }
+grep -q '^ok all checks ran$' "$work/inside.log" || { cat "$work/inside.log"; fail "the checks stopped early"; }
 if grep -q '^FAIL ' "$work/inside.log"; then
   cat "$work/inside.log"
   fail "$(grep -c '^FAIL ' "$work/inside.log") checks failed in the installed root"

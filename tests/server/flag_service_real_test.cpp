@@ -88,9 +88,11 @@ TEST(FlagServiceReal, ServesPlainFlagNamesOfItsFolderAndRefusesTheRest) {
     EXPECT_EQ(answer.endsWith(flag), QByteArray(c.status) == "HTTP/1.1 200 ");
   }
 
-  // A request head longer than any flag request is cut off unanswered.
-  const QByteArray long_head = "GET /images/flags/United%20States.jpg HTTP/1.1\r\nHost: a\r\n" +
-                               QByteArray(40000, 'x') + "\r\n\r\n";
+  // A request head longer than any flag request is cut off unanswered, though its long
+  // header is a well-formed one that the service would otherwise answer.
+  const QByteArray long_head =
+      "GET /images/flags/United%20States.jpg HTTP/1.1\r\nHost: a\r\nX-Pad: " +
+      QByteArray(40000, 'x') + "\r\n\r\n";
   EXPECT_FALSE(server.Ask(long_head).startsWith("HTTP/1.1 200 "));
   // And the service still answers the next client.
   EXPECT_TRUE(server.Ask(cases[0].request).endsWith(flag));
