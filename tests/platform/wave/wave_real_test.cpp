@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -272,6 +274,27 @@ TEST_F(WaveRealTest, AShortBurstAfterThePlayerRanDryIsHeardAtOnceAtItsOwnPace) {
   EXPECT_GE(played_at[12] - played_at[10], 40);
   EXPECT_GE(played_at[10] - written_at, 29);
   EXPECT_GE(played_at[12], monitor_.PlayedBy(end - 1) - 30);
+}
+
+// Blocks already written keep playing while the program's loop is busy for longer than the
+// sound server's own buffer: the tone is heard in one piece, without a gap of silence.
+TEST_F(WaveRealTest, WrittenBlocksPlayOnWhileTheLoopIsBusy) {
+  StartMonitor();
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<qint64> played_at;
+  auto player = MakePlayer(played_at);
+  player->Open();
+  PlayTone(*player, 15);  // 435 ms of tone, all written at once
+  RunLoop(60);            // the stream has started
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  ASSERT_TRUE(RunLoopUntil([&] { return played_at.size() == 15; }, 3000)) << played_at.size();
+  RunLoop(300);
+  player->Close();
+  monitor_.Stop();
+
+  const auto stretches = monitor_.LoudStretches();
+  ASSERT_EQ(stretches.size(), 1u) << "the tone is heard in one piece";
+  EXPECT_GE(stretches.front().second - stretches.front().first, 15 * 1280 / 2 - 30);
 }
 
 TEST_F(WaveRealTest, CaptureDeliversFull1280ByteBuffersAboutEvery29Ms) {
