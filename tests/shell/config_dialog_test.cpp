@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,6 +400,25 @@ TEST_F(ConfigTest, TheFlagFollowsTheCountryHalfASecondAfterItLastChanged) {
   EXPECT_EQ(flags_.asked[1].first, "Chile");
   flags_.asked[1].second(red);
   EXPECT_FALSE(Field<QLabel>(w, "FlagImage")->pixmap().isNull());
+
+  // Typing on restarts the wait: edits less than half a second apart ask for one flag, the
+  // last country's, half a second after the last edit (Qt's coarse timers fire late, or at
+  // most 5 % early).
+  auto* box = Field<QComboBox>(w, "cbCountry");
+  QElapsedTimer clock;
+  clock.start();
+  box->setEditText("Ch");
+  QTest::qWait(200);
+  const qint64 gap = clock.restart();
+  box->setEditText("Chin");
+  box->setEditText("China");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flags_.asked.back().first == "China"; }, 3000));
+  EXPECT_GE(clock.elapsed(), 475);
+  // Only a loop held up for about half a second between the first two edits may have asked for
+  // the first one's flag.
+  if (gap < 475) {
+    EXPECT_EQ(flags_.asked.size(), 3u);
+  }
 }
 
 TEST_F(ConfigTest, OkAsksTheServerForTheThreeCodesAgainAndRekeysTheCipher) {
