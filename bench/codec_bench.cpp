@@ -2,11 +2,11 @@
 // work done with the codec library directly.
 #include <gsm.h>
 
-#include <memory>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "audio/audio_convertor.h"
+#include "gsm_coder.h"
 #include "speech_like_buffer.h"
 
 namespace corvane {
@@ -44,13 +44,8 @@ void BM_ConvertorDecode(benchmark::State& state) {
 BENCHMARK(BM_ConvertorDecode);
 
 // The codec library alone: two 65-byte blocks of two frames each.
-using GsmCoder = std::unique_ptr<gsm_state, decltype(&gsm_destroy)>;
-GsmCoder Wav49Coder() {
-  GsmCoder g(gsm_create(), &gsm_destroy);
-  int one = 1;
-  gsm_option(g.get(), GSM_OPT_WAV49, &one);
-  return g;
-}
+using test_support::GsmCoder;
+using test_support::Wav49Coder;
 
 void BM_RawGsmEncode(benchmark::State& state) {
   const GsmCoder g = Wav49Coder();

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/audio_convertor.h"
 #include "audio/wav_file.h"
 #include "support/envelope.h"
+#include "support/gsm_coder.h"
 #include "support/speech.h"
 
 namespace corvane {
@@ -38,14 +38,8 @@ double EnvelopeCorrelation(const std::vector<std::uint8_t>& reference,
   return test_support::Pearson(test_support::Envelope(reference), test_support::Envelope(decoded));
 }
 
-// A libgsm coder state for 65-byte blocks of two frames.
-using GsmCoder = std::unique_ptr<gsm_state, decltype(&gsm_destroy)>;
-GsmCoder Wav49Coder() {
-  GsmCoder g(gsm_create(), &gsm_destroy);
-  int one = 1;
-  gsm_option(g.get(), GSM_OPT_WAV49, &one);
-  return g;
-}
+using test_support::GsmCoder;
+using test_support::Wav49Coder;
 
 void AppendSample(std::vector<std::uint8_t>& pcm, std::int16_t s) {
   pcm.push_back(static_cast<std::uint8_t>(s));
