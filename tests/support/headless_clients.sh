@@ -3,6 +3,7 @@
 # corvane-server on loopback. The test sets server and headless (the two programs) first.
 # Sourcing makes the test's folder $work; when the test ends, however it ends, the programs
 # still running are stopped and the folder goes.
+# shellcheck disable=SC2034,SC2154 # server and headless come from the test, server_pid goes to it
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
