@@ -11,22 +11,11 @@ build=$(realpath "${1:-build}")
 seconds=${2:-60}
 source scripts/lib/xvfb.sh
 source scripts/lib/pulse.sh
-work=$(mktemp -d)
+source bench/lib.sh
 cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
+  stop_jobs
   corvane_pulse_stop "$work/pulse" 2>/dev/null || true
   corvane_xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-wait_for() {  # FILE PATTERN SECONDS
-  local deadline=$((SECONDS + $3))
-  until grep -Eq "$2" "$1" 2>/dev/null; do
-    ((SECONDS < deadline)) || { echo "desktop_cpu: timed out waiting for '$2' in $1" >&2; exit 1; }
-    sleep 0.2
-  done
 }
 
 corvane_xvfb_start 1280x800x24

@@ -13,41 +13,21 @@
 #   bash bench/latency.sh [BUILD_DIR] [BURSTS]        (default: build/, 8 bursts)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 build=$(realpath "${1:-build}")
 bursts=${2:-8}
 server_bin=$build/src/server/corvane-server
 headless_bin=$build/src/headless/corvane-headless
-for b in "$server_bin" "$headless_bin"; do
-  [[ -x $b ]] || { echo "latency: $b is not built" >&2; exit 1; }
-done
+need_built "$server_bin" "$headless_bin"
 for tool in pulseaudio pactl parec paplay sox; do
   command -v $tool >/dev/null || { echo "latency: $tool is not installed" >&2; exit 1; }
 done
 source scripts/lib/pulse.sh
 
-work=$(mktemp -d)
 pulse_dir=$work/pulse
 cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
+  stop_jobs
   corvane_pulse_stop "$pulse_dir" 2>/dev/null || true
-  [[ -n ${CORVANE_KEEP:-} ]] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-  echo "latency: $*" >&2
-  for f in "$work"/*.log; do [[ -f $f ]] && { echo "== $f" >&2; tail -n 20 "$f" >&2; }; done
-  exit 1
-}
-
-wait_for() {  # FILE PATTERN SECONDS
-  local deadline=$((SECONDS + $3))
-  until grep -Eq "$2" "$1" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "timed out waiting for '$2' in $1"
-    sleep 0.2
-  done
 }
 
 # The source output (recording stream) that process PID holds, or nothing.

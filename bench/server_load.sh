@@ -19,6 +19,7 @@
 #   (default: build/, 2000 announcements a second, 20 s, 5000 clients)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 build=$(realpath "${1:-build}")
 rate=${2:-2000}
 seconds=${3:-20}
@@ -26,29 +27,12 @@ clients=${4:-5000}
 server_bin=$build/src/server/corvane-server
 loadgen=$build/bench/corvane-loadgen
 echo_bin=$build/bench/corvane-udpecho
-for b in "$server_bin" "$loadgen" "$echo_bin"; do
-  [[ -x $b ]] || { echo "server_load: $b is not built" >&2; exit 1; }
-done
+need_built "$server_bin" "$loadgen" "$echo_bin"
 # A socket per client: each generator holds at most 15 000 of them.
 ulimit -n "$(ulimit -Hn)"
 per_generator=15000
 (($(ulimit -n) > per_generator + 100)) || { echo "server_load: needs ulimit -n above $((per_generator + 100))" >&2; exit 1; }
 ((clients <= per_generator)) || { echo "server_load: at most $per_generator clients in the measured window" >&2; exit 64; }
-
-work=$(mktemp -d)
-cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
-  [[ -n ${CORVANE_KEEP:-} ]] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-  echo "server_load: $*" >&2
-  for f in "$work"/*.log; do [[ -f $f ]] && { echo "== $f" >&2; tail -n 20 "$f" >&2; }; done
-  exit 1
-}
 
 cat >"$work/server.ini" <<'INI'
 [server]

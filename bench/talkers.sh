@@ -9,6 +9,7 @@
 #   bash bench/talkers.sh [BUILD_DIR] [SECONDS] [N...]      (default: build 20 100 300)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 build=$(realpath "${1:-build}")
 seconds=${2:-20}
 shift $(($# > 2 ? 2 : $#))
@@ -18,11 +19,9 @@ counts=("$@")
 server_address=127.0.5.1
 recorder_address=127.0.5.2
 first_talker=127.0.5.10
-for program in src/server/corvane-server src/headless/corvane-headless bench/corvane-talker-load; do
-  [[ -x "$build/$program" ]] || { echo "talkers: $build/$program is not built" >&2; exit 1; }
-done
+need_built "$build/src/server/corvane-server" "$build/src/headless/corvane-headless" \
+  "$build/bench/corvane-talker-load"
 
-work=$(mktemp -d)
 pids=()
 stop_all() {
   local pid
@@ -30,9 +29,8 @@ stop_all() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   pids=()
 }
-trap 'stop_all; rm -rf "$work"' EXIT
+cleanup() { stop_all; }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # Datagrams the kernel dropped at a full receive queue of the socket bound on ADDRESS:PORT.
 udp_drops() {
   local key
@@ -42,7 +40,7 @@ udp_drops() {
 wait_for_count() {  # FILE PATTERN COUNT SECONDS
   local deadline=$((SECONDS + $4))
   until (($(grep -c -- "$2" "$1" 2>/dev/null || true) >= $3)); do
-    ((SECONDS < deadline)) || { echo "talkers: timed out waiting for $3 x '$2' in $1" >&2; exit 1; }
+    ((SECONDS < deadline)) || fail "timed out waiting for $3 x '$2' in $1"
     sleep 0.2
   done
 }

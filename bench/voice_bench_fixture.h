@@ -2,7 +2,6 @@
 
 // A client of its own in a simulated world with hand-made peers, for the benchmarks of the
 // voice paths and of the windows over them.
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/runtime/sim_world.h"
 #include "platform/store/memory_settings_store.h"
 #include "platform/wave/sim_wave_devices.h"
+#include "speech_like_buffer.h"
 #include "voice/peer_voice.h"
 
 namespace corvane::bench {
@@ -22,26 +22,6 @@ using std::chrono_literals::operator""ms;
 inline constexpr std::string_view kOwnAddress = "10.0.0.1";
 inline constexpr std::string_view kPeerAddress = "10.0.0.2";
 inline constexpr std::uint16_t kFirstPeerPort = 6000;
-
-inline std::vector<std::uint8_t> SpeechLikeBuffer() {
-  std::vector<std::uint8_t> pcm(1280);
-  for (std::size_t i = 0; i < 640; ++i) {
-    const auto v = static_cast<std::int16_t>(8000 * std::sin(i * 0.07) + 3000 * std::sin(i * 0.31));
-    pcm[2 * i] = static_cast<std::uint8_t>(v);
-    pcm[2 * i + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
-  }
-  return pcm;
-}
-
-inline std::vector<std::uint8_t> GsmBytes() {
-  TdeAudioConvertor encoder;
-  encoder.SetFormatIn(MicrophoneFormat());
-  encoder.SetFormatOut(VoiceGsmFormat());
-  encoder.Open();
-  const std::vector<std::uint8_t> pcm = SpeechLikeBuffer();
-  encoder.Convert(pcm.data(), pcm.size());
-  return {encoder.LastOutput(), encoder.LastOutput() + encoder.LastSize()};
-}
 
 class QuietSounds : public SoundPlayer {
  public:

@@ -5,19 +5,13 @@
 //   fuzz_records [-n COUNT] [-seed SEED] [FILE...]
 //
 // Without -n it runs 10000 generated inputs, or none when files are given.
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "seed_records.h"
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "standalone_driver.h"
 
 namespace corvane::fuzz {
 namespace {
@@ -103,44 +97,10 @@ class Mutator {
   std::vector<Input> seeds_;
 };
 
-bool RunFile(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "cannot read %s\n", path);
-    return false;
-  }
-  const Input input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  LLVMFuzzerTestOneInput(input.data(), input.size());
-  return true;
-}
-
 }  // namespace
 }  // namespace corvane::fuzz
 
 int main(int argc, char** argv) {
-  long count = -1;
-  std::uint64_t seed = 1;
-  std::vector<const char*> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-n" && i + 1 < argc) {
-      count = std::strtol(argv[++i], nullptr, 10);
-    } else if (arg == "-seed" && i + 1 < argc) {
-      seed = std::strtoull(argv[++i], nullptr, 10);
-    } else {
-      files.push_back(argv[i]);
-    }
-  }
-  bool ok = true;
-  for (const char* path : files) ok = corvane::fuzz::RunFile(path) && ok;
-  if (count < 0) count = files.empty() ? 10000 : 0;
-
-  corvane::fuzz::Mutator mutator(seed);
-  for (long i = 0; i < count; ++i) {
-    const auto input = mutator.Next();
-    LLVMFuzzerTestOneInput(input.data(), input.size());
-  }
-  std::printf("ran %zu files and %ld generated inputs (seed %llu)\n", files.size(), count,
-              static_cast<unsigned long long>(seed));
-  return ok ? 0 : 1;
+  using namespace corvane::fuzz;
+  return RunStandalone(argc, argv, MutatorSource<Mutator>);
 }

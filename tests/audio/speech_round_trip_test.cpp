@@ -9,13 +9,20 @@
 #include "audio/audio_convertor.h"
 #include "audio/wav_file.h"
 #include "support/envelope.h"
+#include "support/gsm_coder.h"
 #include "support/speech.h"
 
 namespace corvane {
 namespace {
 
-std::vector<std::uint8_t> ConvertAll(TdeAudioConvertor& c, const std::vector<std::uint8_t>& in,
-                                     std::size_t chunk) {
+// `in` converted from `in_format` to `out_format` in buffers of `chunk` bytes (a tail
+// shorter than a buffer is left out).
+std::vector<std::uint8_t> ConvertAll(const TdeWaveFormat& in_format,
+                                     const TdeWaveFormat& out_format,
+                                     const std::vector<std::uint8_t>& in, std::size_t chunk) {
+  TdeAudioConvertor c;
+  c.SetFormatIn(in_format);
+  c.SetFormatOut(out_format);
   std::vector<std::uint8_t> out;
   c.SetOnAudioConverted([&](TdeAudioConvertor&, const std::uint8_t* data, std::size_t size, bool&) {
     out.insert(out.end(), data, data + size);
@@ -31,26 +38,39 @@ double EnvelopeCorrelation(const std::vector<std::uint8_t>& reference,
   return test_support::Pearson(test_support::Envelope(reference), test_support::Envelope(decoded));
 }
 
-// The same blocks decoded with the second frame read from the byte where the encoder put it
-// (32) instead of where it starts for the decoder (33): what a wrong packing sounds like.
-std::vector<std::uint8_t> DecodeWithWrongPacking(const std::vector<std::uint8_t>& gsm_bytes) {
-  gsm g = gsm_create();
-  int one = 1;
-  gsm_option(g, GSM_OPT_WAV49, &one);
+using test_support::GsmCoder;
+using test_support::Wav49Coder;
+
+void AppendSample(std::vector<std::uint8_t>& pcm, std::int16_t s) {
+  pcm.push_back(static_cast<std::uint8_t>(s));
+  pcm.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
+}
+
+struct Decoded {
   std::vector<std::uint8_t> pcm;
+  int failed_frames = 0;
+};
+
+// libgsm's decoding of 65-byte blocks, each block's second frame read from byte
+// `second_frame`.
+Decoded DecodeBlocks(const std::vector<std::uint8_t>& gsm_bytes, std::size_t second_frame) {
+  const GsmCoder g = Wav49Coder();
+  Decoded decoded;
   gsm_byte block[65];
   gsm_signal samples[320];
   for (std::size_t at = 0; at + 65 <= gsm_bytes.size(); at += 65) {
     std::copy_n(gsm_bytes.data() + at, 65, block);
-    gsm_decode(g, block, samples);
-    gsm_decode(g, block + 32, samples + 160);
-    for (gsm_signal s : samples) {
-      pcm.push_back(static_cast<std::uint8_t>(s));
-      pcm.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
-    }
+    decoded.failed_frames += gsm_decode(g.get(), block, samples) != 0;
+    decoded.failed_frames += gsm_decode(g.get(), block + second_frame, samples + 160) != 0;
+    for (gsm_signal s : samples) AppendSample(decoded.pcm, s);
   }
-  gsm_destroy(g);
-  return pcm;
+  return decoded;
+}
+
+// The same blocks decoded with the second frame read from the byte where the encoder put it
+// (32) instead of where it starts for the decoder (33): what a wrong packing sounds like.
+std::vector<std::uint8_t> DecodeWithWrongPacking(const std::vector<std::uint8_t>& gsm_bytes) {
+  return DecodeBlocks(gsm_bytes, 32).pcm;
 }
 
 // A fixed input that reaches every part of the coder: two tones under a swelling envelope,
@@ -71,9 +91,7 @@ std::vector<std::uint8_t> FixedPcm() {
     } else if (i >= 10240) {
       v = (i / 40) % 2 == 0 ? 32767.0 : -32768.0;
     }
-    const auto s = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
-    pcm.push_back(static_cast<std::uint8_t>(s));
-    pcm.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
+    AppendSample(pcm, static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
   }
   return pcm;
 }
@@ -81,9 +99,7 @@ std::vector<std::uint8_t> FixedPcm() {
 // libgsm's own 65-byte encoding of `pcm`, one coder state throughout: each block's first
 // frame at byte 0, its second at byte 32.
 std::vector<std::uint8_t> LibgsmEncode(const std::vector<std::uint8_t>& pcm) {
-  gsm g = gsm_create();
-  int one = 1;
-  gsm_option(g, GSM_OPT_WAV49, &one);
+  const GsmCoder g = Wav49Coder();
   std::vector<std::uint8_t> out;
   gsm_signal samples[320];
   gsm_byte block[65];
@@ -91,33 +107,18 @@ std::vector<std::uint8_t> LibgsmEncode(const std::vector<std::uint8_t>& pcm) {
     for (std::size_t i = 0; i < 320; ++i) {
       samples[i] = static_cast<gsm_signal>(pcm[at + 2 * i] | (pcm[at + 2 * i + 1] << 8));
     }
-    gsm_encode(g, samples, block);
-    gsm_encode(g, samples + 160, block + 32);
+    gsm_encode(g.get(), samples, block);
+    gsm_encode(g.get(), samples + 160, block + 32);
     out.insert(out.end(), block, block + 65);
   }
-  gsm_destroy(g);
   return out;
 }
 
 // libgsm's own decoding of 65-byte blocks: frames read at bytes 0 and 33.
 std::vector<std::uint8_t> LibgsmDecode(const std::vector<std::uint8_t>& gsm_bytes) {
-  gsm g = gsm_create();
-  int one = 1;
-  gsm_option(g, GSM_OPT_WAV49, &one);
-  std::vector<std::uint8_t> pcm;
-  gsm_byte block[65];
-  gsm_signal samples[320];
-  for (std::size_t at = 0; at + 65 <= gsm_bytes.size(); at += 65) {
-    std::copy_n(gsm_bytes.data() + at, 65, block);
-    EXPECT_EQ(gsm_decode(g, block, samples), 0);
-    EXPECT_EQ(gsm_decode(g, block + 33, samples + 160), 0);
-    for (gsm_signal s : samples) {
-      pcm.push_back(static_cast<std::uint8_t>(s));
-      pcm.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
-    }
-  }
-  gsm_destroy(g);
-  return pcm;
+  Decoded decoded = DecodeBlocks(gsm_bytes, 33);
+  EXPECT_EQ(decoded.failed_frames, 0);
+  return std::move(decoded.pcm);
 }
 
 TEST(GsmKnownAnswer, ConverterBlocksAreLibgsmsOwnWhateverTheBuffering) {
@@ -129,28 +130,27 @@ TEST(GsmKnownAnswer, ConverterBlocksAreLibgsmsOwnWhateverTheBuffering) {
   const std::vector<std::uint8_t> want_pcm = LibgsmDecode(want);
   ASSERT_EQ(want_pcm.size(), pcm.size());
 
-  // Buffers of the microphone's size, of one block, and of sizes that split blocks.
-  for (const std::size_t chunk : {std::size_t{1280}, std::size_t{640}, std::size_t{1000}}) {
-    SCOPED_TRACE(chunk);
-    TdeAudioConvertor encoder;
-    encoder.SetFormatIn(mic);
-    encoder.SetFormatOut(wire);
-    std::vector<std::uint8_t> padded = pcm;
-    padded.resize((pcm.size() + chunk - 1) / chunk * chunk);  // the tail is never a whole block
-    std::vector<std::uint8_t> got = ConvertAll(encoder, padded, chunk);
-    got.resize(std::min(got.size(), want.size()));
-    EXPECT_EQ(got, want);
-  }
-  for (const std::size_t chunk : {std::size_t{130}, std::size_t{65}, std::size_t{100}}) {
-    SCOPED_TRACE(chunk);
-    TdeAudioConvertor decoder;
-    decoder.SetFormatIn(wire);
-    decoder.SetFormatOut(mic);
-    std::vector<std::uint8_t> padded = want;
-    padded.resize((want.size() + chunk - 1) / chunk * chunk);
-    std::vector<std::uint8_t> got = ConvertAll(decoder, padded, chunk);
-    got.resize(std::min(got.size(), want_pcm.size()));
-    EXPECT_EQ(got, want_pcm);
+  // Buffers of the microphone's size, of one block, and of sizes that split blocks; the
+  // padded tail is never a whole block.
+  const struct {
+    const char* what;
+    TdeWaveFormat from, to;
+    const std::vector<std::uint8_t>& in;
+    const std::vector<std::uint8_t>& want;
+    std::size_t chunks[3];
+  } cases[] = {
+      {"encoder", mic, wire, pcm, want, {1280, 640, 1000}},
+      {"decoder", wire, mic, want, want_pcm, {130, 65, 100}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : c.chunks) {
+      SCOPED_TRACE(std::string(c.what) + ", buffers of " + std::to_string(chunk));
+      std::vector<std::uint8_t> padded = c.in;
+      padded.resize((c.in.size() + chunk - 1) / chunk * chunk);
+      std::vector<std::uint8_t> got = ConvertAll(c.from, c.to, padded, chunk);
+      got.resize(std::min(got.size(), c.want.size()));
+      EXPECT_EQ(got, c.want);
+    }
   }
 }
 
@@ -162,14 +162,10 @@ TEST(SpeechRoundTrip, GsmKeepsTheEnvelopeOfRecordedSpeech) {
   ASSERT_TRUE(speech.format.IsEqual(mic));
   ASSERT_GT(speech.data.size(), 22050u * 2);
 
-  TdeAudioConvertor encoder, decoder;
-  encoder.SetFormatIn(mic);
-  encoder.SetFormatOut(TdeWaveFormat::Gsm610(22050));
-  decoder.SetFormatIn(TdeWaveFormat::Gsm610(22050));
-  decoder.SetFormatOut(mic);
-  const std::vector<std::uint8_t> gsm_bytes = ConvertAll(encoder, speech.data, 1280);
+  const TdeWaveFormat wire = TdeWaveFormat::Gsm610(22050);
+  const std::vector<std::uint8_t> gsm_bytes = ConvertAll(mic, wire, speech.data, 1280);
   ASSERT_EQ(gsm_bytes.size(), speech.data.size() / 1280 * 130);
-  const std::vector<std::uint8_t> decoded = ConvertAll(decoder, gsm_bytes, 130);
+  const std::vector<std::uint8_t> decoded = ConvertAll(wire, mic, gsm_bytes, 130);
   ASSERT_EQ(decoded.size(), speech.data.size() / 1280 * 1280);
 
   const double r = EnvelopeCorrelation(speech.data, decoded);

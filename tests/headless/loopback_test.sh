@@ -7,37 +7,8 @@ set -euo pipefail
 source "$(dirname "$0")/../support/real_tier.sh"
 server=$1
 headless=$2
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-
-cat >"$work/server.ini" <<'INI'
-[code Eteam]
-channel = 150
-name = Team
-INI
-"$server" --config "$work/server.ini" --bind 127.0.0.1 >"$work/server.log" 2>&1 &
-server_pid=$!
-sleep 0.5
-
-# run NAME ADDRESS SECONDS [options...]: one client in the background, its output in NAME.log
-run() {
-  local name=$1 address=$2 seconds=$3
-  shift 3
-  "$headless" --server 127.0.0.1 --bind "$address" --alias "$name" --duration "$seconds" \
-    --settings "$work/$name.ini" "$@" >"$work/$name.log" 2>&1 &
-}
-
-# wait_all NAME PID [NAME PID...]: waits for each process and fails unless every one of
-# them ended with status 0.
-wait_all() {
-  local status
-  while [ $# -ge 2 ]; do
-    status=0
-    wait "$2" || status=$?
-    [ $status -eq 0 ] || fail "$1 ended with status $status"
-    shift 2
-  done
-}
+source "$(dirname "$0")/../support/headless_clients.sh"
+start_server 127.0.0.1
 
 # Public channel: alice stays longer than bob, so she sees him come and go (and, with
 # --paths, prints his path as he is listed).

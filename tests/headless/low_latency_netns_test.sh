@@ -34,12 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "== $f"; tail -n 40 "$f"; done
-  exit 1
-}
-
 # A and B on one subnet; between them the relay's namespace, whose two links it joins.
 ip netns add "$ns_a" 2>/dev/null || skip "ip netns is not available"
 ip netns add "$ns_r"

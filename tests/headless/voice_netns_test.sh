@@ -58,12 +58,6 @@ table inet impair {
 }
 NFT
 
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "== $f"; tail -n 40 "$f"; done
-  exit 1
-}
-
 espeak-ng -v en -w "$work/speech.wav" \
   "Corvane carries these words from one client to another, across a lossy network."
 # Silence ahead of the words while the clients find each other; the file starts when the
