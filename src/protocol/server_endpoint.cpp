@@ -10,21 +10,37 @@ ServerEndpoint::ServerEndpoint(Runtime& runtime, std::string host, std::uint16_t
       host_(std::move(host)),
       control_port_(control_port),
       probe_port_(probe_port),
-      address_(ParseIpv4(host_)) {}
+      address_(ParseIpv4(host_)) {
+  // So that the first send finds an answer.
+  if (!address_) StartLookUp();
+}
 
 void ServerEndpoint::SetHost(std::string host) {
   if (host == host_) return;
   host_ = std::move(host);
   address_ = ParseIpv4(host_);
+  current_.reset();
+  looking_up_ = false;
+  ++generation_;
+  if (!address_) StartLookUp();
 }
 
 std::optional<Ipv4> ServerEndpoint::Resolve() {
   if (const auto dotted = ParseIpv4(host_)) return dotted;
-  if (const auto resolved = runtime_.ResolveIpv4(host_))
-    address_ = resolved;
-  else
-    return std::nullopt;
-  return address_;
+  StartLookUp();
+  return current_;
+}
+
+void ServerEndpoint::StartLookUp() {
+  if (looking_up_ || host_.empty()) return;
+  looking_up_ = true;
+  runtime_.ResolveIpv4Async(host_, [this, alive = std::weak_ptr<bool>(alive_),
+                                    generation = generation_](std::optional<Ipv4> found) {
+    if (alive.expired() || generation != generation_) return;
+    looking_up_ = false;
+    current_ = found;
+    if (found) address_ = found;
+  });
 }
 
 std::optional<Endpoint> ServerEndpoint::Control() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,13 @@
 namespace corvane {
 
 // Where the rendezvous server is: its host name (or dotted address), its control port and
-// its probe port. The name is resolved again for every datagram sent, and the address it
-// gave is remembered, so that the sockets act only on datagrams from the server: anyone
-// else could otherwise set this client's public address, peers and channels.
+// its probe port. The name is looked up again for every datagram sent, without holding the
+// loop that carries the voice and the windows: a send goes to the address of the last
+// lookup that has answered (none while the first one is under way, nor after one failed:
+// that send fails, as to a name that does not resolve), and starts the next lookup unless
+// one is under way. The last address found is remembered, so that the sockets act only on
+// datagrams from the server: anyone else could otherwise set this client's public address,
+// peers and channels.
 class ServerEndpoint {
  public:
   ServerEndpoint(Runtime& runtime, std::string host,
@@ -26,8 +31,7 @@ class ServerEndpoint {
   std::uint16_t ControlPort() const { return control_port_; }
   std::uint16_t ProbePort() const { return probe_port_; }
 
-  // Resolves the host for one send; remembers the address. Empty when it does not
-  // resolve (the last address is remembered on).
+  // The server's address for one send, as described above; empty when there is none.
   std::optional<Endpoint> Control();
   std::optional<Endpoint> Probe();
 
@@ -38,12 +42,17 @@ class ServerEndpoint {
 
  private:
   std::optional<Ipv4> Resolve();
+  void StartLookUp();
 
   Runtime& runtime_;
   std::string host_;
   std::uint16_t control_port_;
   std::uint16_t probe_port_;
-  std::optional<Ipv4> address_;
+  std::optional<Ipv4> address_;  // the last address found: where the server's datagrams come from
+  std::optional<Ipv4> current_;  // the last lookup's answer: where datagrams go
+  bool looking_up_ = false;
+  std::uint64_t generation_ = 0;  // counts host changes: an answer for an old name is dropped
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers after us are dropped
 };
 
 }  // namespace corvane

@@ -9,8 +9,11 @@ namespace corvane {
 std::optional<Ipv4> LookUpIpv4(std::string_view host) {
   if (host.empty()) return std::nullopt;
   if (const auto dotted = ParseIpv4(host)) return dotted;
-  const QHostInfo info =
-      QHostInfo::fromName(QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size())));
+  return FirstIpv4(
+      QHostInfo::fromName(QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size()))));
+}
+
+std::optional<Ipv4> FirstIpv4(const QHostInfo& info) {
   if (info.error() != QHostInfo::NoError) return std::nullopt;
   for (const QHostAddress& address : info.addresses()) {
     bool ok = false;

@@ -104,6 +104,21 @@ std::optional<Ipv4> QtRuntime::ResolveIpv4(std::string_view host) {
   return LookUpIpv4(host);
 }
 
+void QtRuntime::ResolveIpv4Async(std::string host, std::function<void(std::optional<Ipv4>)> done) {
+  if (host.empty() || ParseIpv4(host)) {
+    done(LookUpIpv4(host));
+    return;
+  }
+  QHostInfo::lookupHost(QString::fromStdString(host), context_.get(),
+                        [done = std::move(done)](const QHostInfo& info) {
+                          try {
+                            done(FirstIpv4(info));
+                          } catch (...) {
+                            // As every callback of the loop: a failed step is dropped.
+                          }
+                        });
+}
+
 std::optional<Ipv4> QtRuntime::OutboundAddress() {
   // Connecting a UDP socket only picks the route and the local address; nothing is sent.
   // The destination is a documentation address, reached through the default route.

@@ -37,6 +37,9 @@ class QtRuntime : public Runtime {
 
   std::string LocalHostName() const override;
   std::optional<Ipv4> ResolveIpv4(std::string_view host) override;
+  // Through Qt's lookup threads; the answer comes as an event of the loop. Dropped when the
+  // runtime goes first.
+  void ResolveIpv4Async(std::string host, std::function<void(std::optional<Ipv4>)> done) override;
   // The local address of a UDP socket connected (not sent on) to a public address.
   std::optional<Ipv4> OutboundAddress() override;
 

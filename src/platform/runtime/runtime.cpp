@@ -1,6 +1,8 @@
 #include "platform/runtime/runtime.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace corvane {
@@ -43,6 +45,10 @@ class PostedThroughRuntime : public PostedEvent {
 
 std::unique_ptr<PostedEvent> Runtime::CreatePostedEvent(std::function<void()> work) {
   return std::make_unique<PostedThroughRuntime>(*this, std::move(work));
+}
+
+void Runtime::ResolveIpv4Async(std::string host, std::function<void(std::optional<Ipv4>)> done) {
+  done(ResolveIpv4(host));
 }
 
 }  // namespace corvane

@@ -76,6 +76,11 @@ class Runtime {
   // This host's name, and the first IPv4 address a name resolves to.
   virtual std::string LocalHostName() const = 0;
   virtual std::optional<Ipv4> ResolveIpv4(std::string_view host) = 0;
+  // The same without holding the loop while a name server is asked: `done` gets the answer
+  // on the loop's thread. An answer that needs no wait (a dotted address, a name of the
+  // simulated network) may come before the call returns; this default always answers so,
+  // through ResolveIpv4.
+  virtual void ResolveIpv4Async(std::string host, std::function<void(std::optional<Ipv4>)> done);
   // The address of this host's interface that reaches the network (the one a datagram to a
   // public address would leave from), found without sending anything; nullopt when there is
   // no such interface.
