@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/runtime/sim_world.h"
+#include "support/forwarding_runtime.h"
 
 namespace corvane {
 namespace {
@@ -19,24 +20,13 @@ const Ipv4 kSecond = *ParseIpv4("198.51.100.8");
 
 // A simulated host whose name lookups wait until the test answers them, as a name server
 // that takes its time does.
-class SlowNamesRuntime : public Runtime {
+class SlowNamesRuntime : public test_support::ForwardingRuntime {
  public:
-  explicit SlowNamesRuntime(SimHost& host) : host_(host) {}
-  Millis now() const override { return host_.now(); }
-  void post(std::function<void()> work) override { host_.post(std::move(work)); }
-  void processEvents() override { host_.processEvents(); }
-  void processEvents(Millis max_wait) override { host_.processEvents(max_wait); }
-  void setIdleStep(std::function<void()> step) override { host_.setIdleStep(std::move(step)); }
-  std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> fire) override {
-    return host_.CreateTimerSource(std::move(fire));
-  }
-  std::unique_ptr<UdpSocket> CreateUdpSocket() override { return host_.CreateUdpSocket(); }
-  std::string LocalHostName() const override { return host_.LocalHostName(); }
+  using ForwardingRuntime::ForwardingRuntime;
   std::optional<Ipv4> ResolveIpv4(std::string_view) override {
     ADD_FAILURE() << "a lookup that holds the loop";
     return std::nullopt;
   }
-  std::optional<Ipv4> OutboundAddress() override { return host_.OutboundAddress(); }
   void ResolveIpv4Async(std::string host, std::function<void(std::optional<Ipv4>)> done) override {
     asked.push_back({std::move(host), std::move(done)});
   }
@@ -50,9 +40,6 @@ class SlowNamesRuntime : public Runtime {
   }
 
   std::vector<std::pair<std::string, std::function<void(std::optional<Ipv4>)>>> asked;
-
- private:
-  SimHost& host_;
 };
 
 class ServerEndpointTest : public testing::Test {

@@ -7,13 +7,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QTimer>
 #include <QUdpSocket>
-#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "platform/runtime/qt_runtime.h"
 #include "protocol/server_endpoint.h"
+#include "support/loop_gaps.h"
 #include "support/real_tier.h"
 
 namespace corvane {
@@ -26,22 +26,15 @@ class SlowNameServerTest : public testing::Test {
       CORVANE_REAL_TIER_UNAVAILABLE("cannot bind the silent name server at 127.0.15.53:53");
     }
   }
-  // Runs the loop for `ms`; returns the longest gap between two ticks of a 10 ms timer.
-  qint64 LongestGapWhileRunning(int ms, const std::function<bool()>& done = nullptr) {
+  // Runs the loop for `ms`, or until `done`; returns the longest time the loop was held.
+  static qint64 LongestGapWhileRunning(int ms, const std::function<bool()>& done = nullptr) {
+    test_support::LoopGaps gaps;
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-      longest = std::max(longest, clock.elapsed() - last);
-      last = clock.elapsed();
-    });
-    ticks.start(10);
     while (clock.elapsed() < ms && !(done && done())) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
-    return std::max(longest, clock.elapsed() - last);
+    return gaps.Longest();
   }
 
   QUdpSocket silent_;

@@ -4,10 +4,8 @@
 #include <signal.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 #include <chrono>
 
 #include "server/flag_server.h"
@@ -16,6 +14,7 @@
 #include "shell/desktop_shell.h"
 #include "shell/flag_fetcher.h"
 #include "shell/main_window.h"
+#include "support/loop_gaps.h"
 #include "world/world_fixture.h"
 
 namespace corvane {
@@ -65,22 +64,12 @@ TEST_F(ConfigFlagRealTest, AServerThatNeverAnswersLeavesThePreviewEmptyWithoutSt
   FlagServer server;
   server.process().Signal(SIGSTOP);  // it takes connections and never answers
   FlagFetcher fetcher(server.Base(), 800ms);
-  // A tick every 10 ms on the same loop as the voice: the longest gap between two tells
-  // whether anything waited for the download.
-  QElapsedTimer clock;
-  clock.start();
-  qint64 last = 0;
-  qint64 longest = 0;
-  QTimer ticks;
-  QObject::connect(&ticks, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  ticks.start(10);
+  // Whether anything on the loop that carries the voice waited for the download.
+  test_support::LoopGaps gaps;
   Pick(fetcher, QStringLiteral("United States"));
   QTest::qWait(2500);  // the half-second flag delay, the time-out, and more
   EXPECT_TRUE(Preview().pixmap().isNull());
-  EXPECT_LT(longest, 600);  // a wait for the download would stall it 800 ms
+  EXPECT_LT(gaps.Longest(), 600);  // a wait for the download would stall it 800 ms
   server.process().Signal(SIGCONT);
 }
 

@@ -10,35 +10,14 @@
 
 #include "platform/runtime/sim_event_queue.h"
 #include "platform/runtime/sim_world.h"
+#include "support/forwarding_runtime.h"
 
 namespace corvane {
 namespace {
 
 using std::chrono_literals::operator""ms;
 
-// A runtime that forwards everything to a simulated host but keeps Runtime's own
-// CreatePostedEvent, the one a runtime without a cheaper way gets.
-class ForwardingRuntime : public Runtime {
- public:
-  explicit ForwardingRuntime(SimHost& host) : host_(host) {}
-  Millis now() const override { return host_.now(); }
-  void post(std::function<void()> work) override { host_.post(std::move(work)); }
-  void processEvents() override { host_.processEvents(); }
-  void processEvents(Millis max_wait) override { host_.processEvents(max_wait); }
-  void setIdleStep(std::function<void()> step) override { host_.setIdleStep(std::move(step)); }
-  std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> fire) override {
-    return host_.CreateTimerSource(std::move(fire));
-  }
-  std::unique_ptr<UdpSocket> CreateUdpSocket() override { return host_.CreateUdpSocket(); }
-  std::string LocalHostName() const override { return host_.LocalHostName(); }
-  std::optional<Ipv4> ResolveIpv4(std::string_view host) override {
-    return host_.ResolveIpv4(host);
-  }
-  std::optional<Ipv4> OutboundAddress() override { return host_.OutboundAddress(); }
-
- private:
-  SimHost& host_;
-};
+using test_support::ForwardingRuntime;
 
 class PostedEventTest : public testing::TestWithParam<bool> {
  protected:
