@@ -1,12 +1,16 @@
 #include "platform/runtime/qt_udp_socket.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QNetworkDatagram>
 #include <QSocketNotifier>
 #include <QUdpSocket>
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/runtime/native_send_from.h"
 #include "platform/runtime/qt_host_lookup.h"
@@ -131,7 +135,8 @@ void QtUdpSocket::ReadPending() {
   if (reading_) return;
   DestroyedFlag::Scope scope(destroyed_);
   reading_ = true;
-  for (int n = 0; n < kReadBatch && socket_->hasPendingDatagrams(); ++n) {
+  for (int n = 0; n < kReadBatch; ++n) {
+    if (local_handler_ && !socket_->hasPendingDatagrams()) break;
     if (!(local_handler_ ? ReadOneWithLocal(scope) : ReadOne(scope))) {
       if (scope.Destroyed()) return;
       break;
@@ -144,17 +149,24 @@ bool QtUdpSocket::ReadOne(const DestroyedFlag::Scope& scope) {
   // Room for the largest UDP payload over IPv4, so no datagram is ever cut short and its
   // size need not be asked for first (a system call of its own).
   if (buffer_.size() < kReceiveBufferSize) buffer_.resize(kReceiveBufferSize);
-  quint16 port = 0;
-  const qint64 size = socket_->readDatagram(reinterpret_cast<char*>(buffer_.data()),
-                                            static_cast<qint64>(buffer_.size()), &sender_, &port);
-  if (size < 0) return false;
-  bool ipv4 = false;
-  const quint32 address = sender_.toIPv4Address(&ipv4);
-  if (!ipv4 || !handler_) return true;
+  // Straight from the descriptor, without waiting: one system call per datagram, where
+  // asking Qt whether one waits and then reading it took two.
+  sockaddr_in from{};
+  socklen_t from_size = sizeof from;
+  ssize_t size = -1;
+  do {
+    from_size = sizeof from;
+    size = ::recvfrom(notifier_fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT,
+                      reinterpret_cast<sockaddr*>(&from), &from_size);
+  } while (size < 0 && errno == EINTR);
+  // Nothing more waits; or the read took an error the system had for this socket off it,
+  // and the next datagram is read on.
+  if (size < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+  if (from.sin_family != AF_INET || !handler_) return true;
   const ReceiveHandler handler = handler_;
   try {
     handler(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(size)),
-            Endpoint{Ipv4{address}, port});
+            Endpoint{Ipv4{ntohl(from.sin_addr.s_addr)}, ntohs(from.sin_port)});
   } catch (...) {
     // A failed datagram is dropped; the next one is read as usual.
   }

@@ -20,7 +20,8 @@ namespace corvane {
 // by QUdpSocket's readyRead: a handler that lets events run (the control socket's does)
 // would receive Qt's next notice while this socket is still reading, and Qt, which tells of
 // a socket only once until it is read, would then stop watching it for good. Our notifier
-// fires on every turn of the loop while datagrams wait.
+// fires on every turn of the loop while datagrams wait. A plain handler's datagrams are read
+// from that descriptor directly, one system call each.
 class QtUdpSocket : public UdpSocket {
  public:
   QtUdpSocket();
@@ -51,7 +52,6 @@ class QtUdpSocket : public UdpSocket {
   ReceiveHandler handler_;
   LocalReceiveHandler local_handler_;
   std::vector<std::uint8_t> buffer_;
-  QHostAddress sender_;
   QHostAddress destination_;
   bool reading_ = false;
   DestroyedFlag destroyed_;
