@@ -44,13 +44,6 @@ std::pair<std::string_view, std::optional<std::string_view>> Split(std::string_v
   return {arg.substr(0, equals), arg.substr(equals + 1)};
 }
 
-// Whether the talk button is held now (pressed and not released). A release leaves
-// TalkHeld set until the next tick of ManualTrans clears it.
-bool TalkHeld(ClientCore& core) {
-  return core.VoiceButtonsReady() && core.Sys().TalkHeld != 0 &&
-         !core.Timers().ManualTrans.Enabled();
-}
-
 }  // namespace
 
 std::variant<std::monostate, RemoteRequest, std::string> ParseRemoteRequest(
@@ -111,7 +104,7 @@ bool ApplyRemoteCommand(ClientCore& core, RemoteCommand command) {
   // A command can come while the start still runs (a fatal message's loop) or the client
   // is closing: it is refused, not taken and lost.
   if (!core.VoiceButtonsReady()) return false;
-  const bool held = TalkHeld(core);
+  const bool held = core.Transmitter().TalkHeld();
   const bool vox = core.Sys().VoxMode == 1;
   const bool muted = core.Views().leds.Lit("MuteLED");
   switch (command) {

@@ -99,7 +99,7 @@ void TF_TextChat::closeEvent(QCloseEvent* event) {
 
 void TF_TextChat::SendChatLine() {
   if (model_ == nullptr) return;
-  if (!send_line_(*model_, edit_->text().toLatin1().toStdString())) return;
+  if (!send_line_(*model_, Latin1(edit_->text()))) return;
   edit_->clear();
   edit_->setFocus();
 }

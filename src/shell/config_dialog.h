@@ -14,6 +14,8 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 
+#include "shell/latin1.h"
+
 namespace corvane {
 
 class ClientCore;
@@ -62,7 +64,7 @@ class TF_Config : public QDialog {
   // Names a control and keeps it for Control().
   template <class W>
   W* Add(std::string_view name, W* control) {
-    control->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    control->setObjectName(Latin1(name));
     controls_.emplace(std::string(name), control);
     return control;
   }

@@ -1,12 +1,12 @@
 #include "shell/desktop_notices.h"
+#include "shell/latin1.h"
 
 #include <QMessageBox>
 
 namespace corvane {
 
 void DesktopNotices::ShowMessage(std::string_view text) {
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kProductTitle),
-                  QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kProductTitle), Latin1(text),
                   QMessageBox::Ok, parent_);
   box.exec();
 }

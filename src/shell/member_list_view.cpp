@@ -1,4 +1,5 @@
 #include "shell/member_list_view.h"
+#include "shell/latin1.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -91,8 +92,7 @@ MemberListView::MemberListView(MemberListModel& model, QWidget* parent)
 QListWidgetItem* MemberListView::MakeItem(std::size_t index) const {
   const std::string& line = model_.Lines()[index];
   const std::string_view alias = MemberLineAlias(line);
-  auto* item =
-      new QListWidgetItem(QString::fromLatin1(alias.data(), static_cast<qsizetype>(alias.size())));
+  auto* item = new QListWidgetItem(Latin1(alias));
   switch (MemberLinePicture(line)) {
     case 1:
       item->setIcon(GreenDotIcon());

@@ -24,6 +24,10 @@ class VoiceTransmitter {
   VoiceTransmitter(const VoiceTransmitter&) = delete;
   VoiceTransmitter& operator=(const VoiceTransmitter&) = delete;
 
+  // Whether the talk button is held now (pressed and not released): a release leaves
+  // TalkHeld set until the next tick of ManualTrans clears it.
+  bool TalkHeld() const { return c_.sys.TalkHeld != 0 && !manual_trans_.Enabled(); }
+
   // MICAudioRecorded: the decision for one captured buffer, at CS_MIC's level of it.
   void MICAudioRecorded(const std::uint8_t* data, std::size_t size);
   // The decision alone: updates VoxFloor and VoxThreshold while VOX is on and tells whether

@@ -14,10 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/xvfb.sh"
 work=$(mktemp -d)
 cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  sleep 0.5
-  kill -9 $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
+  stop_jobs
   corvane_xvfb_stop
   rm -rf "$work"
 }

@@ -12,10 +12,7 @@ server=$1
 corvane=$2
 work=$(mktemp -d)
 cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  sleep 0.5
-  kill -9 $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
+  stop_jobs
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -56,17 +56,26 @@ class RemoteControlTest : public WorldTest {
     return sent.get();
   }
 
+  // A running client, registered, whose copy serves the remote commands.
+  WorldClient& ServedDesk() {
+    StartServer();
+    WorldClient& desk = AddClient("desk", "203.0.113.5");
+    world_.RunFor(2s);
+    instance_.emplace(SettingsFile());
+    listening_ = instance_->Listen();
+    if (listening_) ServeRemoteCommands(*instance_, *desk.core);
+    return desk;
+  }
+
   QTemporaryDir runtime_;
   std::optional<std::string> old_runtime_;
+  std::optional<SingleInstance> instance_;
+  bool listening_ = false;
 };
 
 TEST_F(RemoteControlTest, EachCommandWorksTheButtonsAsTheWindowWould) {
-  StartServer();
-  WorldClient& desk = AddClient("desk", "203.0.113.5");
-  world_.RunFor(2s);
-  SingleInstance instance(SettingsFile());
-  ASSERT_TRUE(instance.Listen());
-  ServeRemoteCommands(instance, *desk.core);
+  WorldClient& desk = ServedDesk();
+  ASSERT_TRUE(listening_);
   ASSERT_EQ(desk.core->Sys().VoxMode, 1);  // voice activation starts on
 
   // In order: each step's state once the command is carried out and a tick has passed,
@@ -108,12 +117,8 @@ TEST_F(RemoteControlTest, WithNoCopyToTakeItTheCommandFailsWithTheReason) {
                         "; start it first\n");
 
   // A copy whose client has ended holds the socket until it is gone, but does nothing more.
-  StartServer();
-  WorldClient& desk = AddClient("desk", "203.0.113.5");
-  world_.RunFor(2s);
-  SingleInstance instance(SettingsFile());
-  ASSERT_TRUE(instance.Listen());
-  ServeRemoteCommands(instance, *desk.core);
+  WorldClient& desk = ServedDesk();
+  ASSERT_TRUE(listening_);
   desk.core->Terminate(0);
   desk.sounds.played.clear();
   EXPECT_EQ(

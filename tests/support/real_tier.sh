@@ -29,3 +29,13 @@ wait_for() {
     sleep 0.2
   done
 }
+
+# stop_jobs: stops the test's background programs, killing any that still run half a
+# second after they were asked to end, and waits for them.
+stop_jobs() {
+  [ -n "$(jobs -p)" ] || return 0
+  kill $(jobs -p) 2>/dev/null || true
+  sleep 0.5
+  kill -9 $(jobs -p) 2>/dev/null || true
+  wait 2>/dev/null || true
+}
